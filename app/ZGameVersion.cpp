@@ -1,0 +1,3 @@
+#include "app/ZGameVersion.h"
+
+const char* ZGameVersion() { return "DuskHall 0.1"; }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Version text shown by --version and in the console.
+const char* ZGameVersion();

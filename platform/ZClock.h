@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds since an arbitrary start, wrapping at 2^32 like the multimedia clock it replaces.
+uint32_t ZTimeGetTime();

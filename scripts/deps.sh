@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need, skipping those already there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  # engine libraries
+  libsdl2-dev libopenal-dev libopenal1 libjpeg62-turbo-dev zlib1g-dev
+  libgl-dev libgl1-mesa-dri libglx-mesa0
+  # test and benchmark libraries
+  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev lua5.4
+  # headless display and input for tests
+  xvfb xauth xdotool x11-xserver-utils
+  # real sounds for the codec tests
+  alsa-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "deps: everything is installed"
+  exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,73 @@
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/TestSupport.h"
+
+namespace dusk::test {
+namespace {
+
+pid_t g_xvfb = 0;
+
+void StopXvfb() {
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+        g_xvfb = 0;
+    }
+}
+
+} // namespace
+
+bool EnsureDisplay() {
+    const char* existing = std::getenv("DISPLAY");
+    if (existing && *existing)
+        return true;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        char fdText[16];
+        std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
+        // -displayfd lets the server pick a free number and tell us which.
+        execlp("Xvfb", "Xvfb", "-displayfd", fdText, "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    size_t got = 0;
+    while (got + 1 < sizeof number) {
+        ssize_t n = read(fds[0], number + got, 1);
+        if (n <= 0 || number[got] == '\n')
+            break;
+        ++got;
+    }
+    close(fds[0]);
+    number[got] = 0;
+    if (got == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    g_xvfb = pid;
+    std::atexit(StopXvfb);
+    std::string display = std::string(":") + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    return true;
+}
+
+} // namespace dusk::test

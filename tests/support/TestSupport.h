@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+namespace dusk::test {
+
+// Folder of the real outside data (maps, images, exports) beside the checkout.
+std::string TestDataDir();
+// A file below TestDataDir().
+std::string TestData(const std::string& relative);
+// The source checkout and the folder holding the programs and the plug-in of this build.
+std::string SourceDir();
+std::string BinDir();
+
+// A fresh empty folder that is removed with its content when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+// Runs the rest of the test with the current directory set to a folder, restoring it after.
+class ScopedChdir {
+public:
+    explicit ScopedChdir(const std::string& dir);
+    ~ScopedChdir();
+    ScopedChdir(const ScopedChdir&) = delete;
+    ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+private:
+    std::string previous;
+};
+
+bool WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// Makes sure an X display is there: uses $DISPLAY when set, otherwise starts a private Xvfb
+// (stopped at process exit). Returns false when no display could be had.
+bool EnsureDisplay();
+
+} // namespace dusk::test
