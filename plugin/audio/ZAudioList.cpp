@@ -1,0 +1,3 @@
+#include "plugin/ZPluginLists.h"
+
+void ZBuildAudioDescriptors(std::vector<ZAudioDevice*>& list) {}

@@ -1,0 +1,3 @@
+#include "plugin/ZPluginLists.h"
+
+void ZBuildInputDescriptors(std::vector<ZInputDevice*>& list) {}

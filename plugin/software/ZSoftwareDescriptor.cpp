@@ -1,0 +1,3 @@
+#include "plugin/software/ZSoftwareDescriptor.h"
+
+ZVideoDevice* ZNewSoftwareDescriptor() { return nullptr; }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "devices/ZVideoDevice.h"
+
+// The "SoftwareRenderer" descriptor; owned by the plug-in's video list.
+ZVideoDevice* ZNewSoftwareDescriptor();

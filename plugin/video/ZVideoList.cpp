@@ -1,0 +1,8 @@
+#include "plugin/ZPluginLists.h"
+#include "plugin/software/ZSoftwareDescriptor.h"
+
+// Hardware descriptors first, then the software rasteriser.
+void ZBuildVideoDescriptors(std::vector<ZVideoDevice*>& list) {
+    if (ZVideoDevice* software = ZNewSoftwareDescriptor())
+        list.push_back(software);
+}
