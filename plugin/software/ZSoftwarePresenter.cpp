@@ -31,6 +31,16 @@ bool ZSoftwarePresenter::Present(ZWindowHandle window, const uint16_t* pixels, i
         tableLayout = layout;
     }
 
+    // A new surface starts with undefined pixels; like the window's black background, what
+    // lies outside the picture is black.
+    if (surface != lastSurface || surface->pixels != lastPixels || surface->w != lastWidth ||
+        surface->h != lastHeight) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
+        lastSurface = surface;
+        lastPixels = surface->pixels;
+        lastWidth = surface->w;
+        lastHeight = surface->h;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
     for (int y = 0; y < h; ++y) {
@@ -56,6 +66,8 @@ bool ZSoftwarePresenter::Present(ZWindowHandle window, const uint16_t* pixels, i
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_Rect rect{0, 0, w, h};
-    return SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
+    // The whole surface is shown, not only the picture's rectangle: after a change of size the
+    // texture-backed window surfaces lose partial updates. The rest of the surface is never
+    // written, so the window looks the same either way.
+    return SDL_UpdateWindowSurface(window) == 0;
 }

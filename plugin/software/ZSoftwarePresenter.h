@@ -7,8 +7,7 @@
 #include "plugin/software/ZPixelLayout.h"
 
 // Shows a 16-bit picture in a window: copied unscaled to the top-left corner of the window's
-// surface, converted to the surface's format, and only that rectangle is updated (the rest of
-// the window is left as it is).
+// surface, converted to the surface's format; the rest of the surface is left as it is.
 class ZSoftwarePresenter {
   public:
     // False when the window has no surface to draw into.
@@ -20,4 +19,9 @@ class ZSoftwarePresenter {
     std::vector<uint32_t> table;
     uint32_t tableFormat = 0;
     ZPixelLayout tableLayout;
+    // The surface last drawn into, to notice a new one.
+    const void* lastSurface = nullptr;
+    const void* lastPixels = nullptr;
+    int lastWidth = 0;
+    int lastHeight = 0;
 };
