@@ -170,13 +170,6 @@ void PrintTo(const LzCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-std::string Repeat(const std::string& s, size_t times) {
-    std::string out;
-    while (times--)
-        out += s;
-    return out;
-}
-
 class ZPackLz : public ZPackTest, public testing::WithParamInterface<LzCase> {};
 
 TEST_P(ZPackLz, Decodes) {
@@ -308,8 +301,9 @@ TEST_P(ZPackBad, IsRefused) {
     WriteFile("bad.nop", std::string(c.bytes.begin(), c.bytes.end()));
     ZMountPack("bad.nop");
     EXPECT_EQ(ZMountedPacks() != nullptr, c.mounts);
-    if (c.mounts)
+    if (c.mounts) {
         EXPECT_EQ(Open("a"), "xyz");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
