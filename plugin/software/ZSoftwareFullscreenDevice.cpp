@@ -12,7 +12,8 @@ ZSoftwareFullscreenDevice::ZSoftwareFullscreenDevice(ZWindowHandle handle, int w
     mode.format = SDL_PIXELFORMAT_RGB555;
     mode.w = w;
     mode.h = h;
-    SDL_SetWindowSize(window, w, h);
+    // The display mode is set for the full-screen window only; the window keeps its own size
+    // for when the device lets go of the screen.
     SDL_SetWindowDisplayMode(window, &mode);
     fullscreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
     // A 16-bit display surface decides the channel layout; any other keeps 5-5-5.
