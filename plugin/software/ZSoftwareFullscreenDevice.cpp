@@ -8,6 +8,7 @@ ZSoftwareFullscreenDevice::ZSoftwareFullscreenDevice(ZWindowHandle handle, int w
     : ZSoftwareDevice(w, h), window(handle) {
     if (!window)
         return;
+    windowId = SDL_GetWindowID(window);
     SDL_DisplayMode mode{};
     mode.format = SDL_PIXELFORMAT_RGB555;
     mode.w = w;
@@ -28,7 +29,9 @@ ZSoftwareFullscreenDevice::ZSoftwareFullscreenDevice(ZWindowHandle handle, int w
 }
 
 ZSoftwareFullscreenDevice::~ZSoftwareFullscreenDevice() {
-    if (window && fullscreen)
+    // The application destroys its window before its devices; a window that is gone has given
+    // the screen back already, and must not be touched.
+    if (window && fullscreen && windowId && SDL_GetWindowFromID(windowId) == window)
         SDL_SetWindowFullscreen(window, 0);
 }
 
