@@ -83,9 +83,13 @@ bool ZMountPackStream(ZFile* stream) {
     // The directory must lie between the data and the trailer and hold every record.
     if (directoryOffset < 0 || directoryOffset > length - kTrailer)
         return false;
-    const int32_t directoryBytes = length - kTrailer - directoryOffset;
-    if (entryCount > directoryBytes / kRecordFixed)
+    const int32_t directorySpan = length - kTrailer - directoryOffset;
+    if (entryCount > directorySpan / kRecordFixed)
         return false;
+    // Records are at most 15 + 255 bytes: a directory offset far before the trailer does not
+    // make us read (and hold) the whole file.
+    const int32_t directoryBytes = static_cast<int32_t>(
+        std::min<int64_t>(directorySpan, int64_t(entryCount) * (kRecordFixed + 255)));
 
     std::unique_ptr<uint8_t[]> directory(new uint8_t[static_cast<size_t>(directoryBytes)]);
     stream->Seek(directoryOffset, 0);
@@ -125,7 +129,8 @@ bool ZMountPackStream(ZFile* stream) {
             e.damage = ZPackEntry::DataOutside;
         } else if (e.method == ZPackEntry::Lz &&
                    (e.declaredLength < 0 || e.declaredLength > ZLzMaxUnpacked(e.storedLength))) {
-            // A length the data cannot decode to would only be made up of filler bytes.
+            // A length the data cannot decode to would only be made up of filler bytes, and a
+            // made-up length of 2 GiB would be read as such by a whole-file load.
             e.damage = ZPackEntry::LengthBeyondData;
             e.unpackedLength = static_cast<int32_t>(
                 std::clamp<int64_t>(e.declaredLength, 0, ZLzMaxUnpacked(e.storedLength)));
