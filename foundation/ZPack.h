@@ -104,6 +104,7 @@ class ZPackLzFile final : public ZFile {
 
   private:
     bool DecodeGroup();
+    void CopyMatch(int32_t p, int32_t distance, int32_t length);
     void Restart();
 
     ZPackFile packed;
