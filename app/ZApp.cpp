@@ -30,6 +30,9 @@ ZApp::ZApp() : polledDevices(32, 64) {
 }
 
 ZApp::~ZApp() {
+    // Run destroys the scene when the loop ends; one left by an application that was only
+    // stepped goes with it.
+    delete scene;
     Unregister();
 }
 
