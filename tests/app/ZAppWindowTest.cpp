@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "app/ZApp.h"
@@ -172,6 +174,10 @@ struct CloseCase {
     const char* name;
     bool quitEvent; // a request to end the program rather than the window's close box
 };
+
+std::ostream& operator<<(std::ostream& out, const CloseCase& c) {
+    return out << c.name;
+}
 
 class ZAppClose : public testing::TestWithParam<CloseCase> {};
 

@@ -1,6 +1,8 @@
 // The hook list and the window procedure that walks it.
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "app/ZApp.h"
@@ -109,6 +111,10 @@ struct AppMessageCase {
     int32_t handled;
     bool activeAfter;
 };
+
+std::ostream& operator<<(std::ostream& out, const AppMessageCase& c) {
+    return out << "message " << c.message << " wParam " << c.wParam;
+}
 
 class ZAppMessages : public testing::TestWithParam<AppMessageCase> {};
 

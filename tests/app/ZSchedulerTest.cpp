@@ -2,6 +2,8 @@
 #include <cmath>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "app/ZApp.h"
@@ -113,6 +115,10 @@ struct PeriodCase {
     float rateAfter;
 };
 
+std::ostream& operator<<(std::ostream& out, const PeriodCase& c) {
+    return out << c.draws << " draws";
+}
+
 class ZAppPeriod : public testing::TestWithParam<PeriodCase> {};
 
 TEST_P(ZAppPeriod, RateFollowsTheShareOfDrawnUpdates) {
@@ -151,6 +157,10 @@ struct IdleCase {
     bool skipOneDraw; // one frame runs two updates
     float rateAfter;
 };
+
+std::ostream& operator<<(std::ostream& out, const IdleCase& c) {
+    return out << c.aheadMs << " ms ahead" << (c.skipOneDraw ? ", one draw skipped" : "");
+}
 
 class ZAppIdle : public testing::TestWithParam<IdleCase> {};
 
@@ -192,6 +202,10 @@ struct LagCase {
     uint32_t lagMs; // how far the clock is past the next scheduled update
     int updates;    // run before the next draw
 };
+
+std::ostream& operator<<(std::ostream& out, const LagCase& c) {
+    return out << c.lagMs << " ms late";
+}
 
 class ZAppLag : public testing::TestWithParam<LagCase> {};
 
