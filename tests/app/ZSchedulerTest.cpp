@@ -9,6 +9,7 @@
 #include "app/ZApp.h"
 #include "app/ZScene.h"
 #include "devices/ZInputDevice.h"
+#include "foundation/ZTables.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ TEST(ZAppScheduler, ConstructedDefaults) {
     EXPECT_TRUE(app.Running());
     EXPECT_EQ(app.Scene(), nullptr);
     EXPECT_FALSE(ZApp::Active());
+    // The shared tables are there: the cosine of angle 0 is the sine of 1.57.
+    EXPECT_FLOAT_EQ(g_sinTable[32768], std::sin(32768 * 3.14 / 65536));
+    EXPECT_EQ(g_sqrtTable[65536], 256.0f);
 }
 
 struct PeriodCase {
