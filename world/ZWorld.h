@@ -122,5 +122,4 @@ class ZWorld : public ZObjBase {
     uint32_t nextId = 1;
     int32_t delayLimit = 10000;
     ZLightRecord lightResult{};
-    bool prototypesDestroyed = false;
 };
