@@ -337,12 +337,12 @@ const int32_t* ZWorld::NearAreas(ZObjBase* space, ZObjBase* mover, const float* 
     return space->AreasNear(a);
 }
 
-float ZWorld::Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+float ZWorld::Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                     float radius) {
     return Trace(start, move, plane, hitObject, radius, hitObject ? *hitObject : nullptr);
 }
 
-float ZWorld::Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+float ZWorld::Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                     float radius, ZObjBase* mover) {
     float f = 1.0f;
     float scaled[3];

@@ -41,7 +41,9 @@ class Body : public ZObjBase {
     int32_t Message(const char* verb, const char*) override { return VerbCode(verb); }
     void Update(float dt) override { ticks += dt; }
     void Draw(ZView*) override { ++draws; }
-    float Trace(const float*, const float*, ZPlane*, ZObjBase**, float) override { return 0.99f; }
+    float Trace(const float*, const float*, ZHitPlane*, ZObjBase**, float) override {
+        return 0.99f;
+    }
     float ticks = 0;
     int draws = 0;
 };

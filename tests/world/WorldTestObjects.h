@@ -62,7 +62,7 @@ class TestObj : public ZObjBase {
     // Spatial answers a test may set.
     float traceAnswer = 1.0f;
     float lineAnswer = 1.0f;
-    float Trace(const float*, const float* move, ZPlane*, ZObjBase**, float) override {
+    float Trace(const float*, const float* move, ZHitPlane*, ZObjBase**, float) override {
         journal->Add(tag + ".trace");
         lastMove[0] = move[0];
         return traceAnswer;
