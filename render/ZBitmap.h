@@ -8,7 +8,7 @@
 // (followed by a 256-entry palette for 8-bit images) and rows stored top row first, each padded
 // to a multiple of 4 bytes. Header and pixels are one allocation, the pixels after the header.
 class ZBitmap {
-public:
+  public:
     // Largest width or height accepted, and the largest pixel block; bigger images are refused
     // so that a corrupt header cannot ask for an absurd allocation.
     static constexpr int32_t MaxSide = 16384;

@@ -13,7 +13,9 @@ uint32_t Read32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Read16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // Bit-field images whose masks are exactly the plain 32-bit layout read like uncompressed ones.
 bool PlainBitFields(const uint8_t* data, size_t size) {

@@ -72,8 +72,7 @@ void ZOrthoView::Project(ZVertex& v) const {
     v.outcode = code;
 }
 
-ZVertex* ZOrthoView::MakeVertex(const ZVertex& a, const ZVertex& b, float s,
-                                uint32_t clipFlags) {
+ZVertex* ZOrthoView::MakeVertex(const ZVertex& a, const ZVertex& b, float s, uint32_t clipFlags) {
     ZVertex& v = gRing[gRingNext];
     gRingNext = (gRingNext + 1) % RingSize;
     v.x = a.x + s * (b.x - a.x);

@@ -5,7 +5,7 @@
 // Fixed-size records handed out from blocks that only grow; returned records are reused. The
 // records are plain data: nothing is constructed or destroyed beyond zeroing.
 template <typename T> class ZRecordPool {
-public:
+  public:
     explicit ZRecordPool(int32_t perBlock = 32) : perBlock(perBlock < 1 ? 1 : perBlock) {}
     ~ZRecordPool() {
         while (blocks) {
@@ -31,7 +31,7 @@ public:
         free = slot;
     }
 
-private:
+  private:
     union Slot {
         T record;
         Slot* next;

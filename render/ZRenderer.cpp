@@ -87,7 +87,9 @@ ZView* ZRenderer::CreateView(const char* kind) {
     return new ZPerspectiveView(this);
 }
 
-void ZRenderer::DestroyObject(ZRenderObject* object) { delete object; }
+void ZRenderer::DestroyObject(ZRenderObject* object) {
+    delete object;
+}
 
 ZModel* ZRenderer::LoadModel(const char* path) {
     if (!path || !modelOps)
@@ -190,13 +192,27 @@ void ZRenderer::ReleaseStream(ZStreamSound* stream) {
 
 // The drawing objects of the interface, the sky, billboards and world maps are built by their
 // own subsystems; until those are part of the engine these factories have nothing to make.
-ZImage* ZRenderer::CreateImage() { return nullptr; }
-ZImage* ZRenderer::CreateConsoleFont() { return nullptr; }
-ZTitleFont* ZRenderer::CreateTitleFont() { return nullptr; }
-ZGlyphFont* ZRenderer::LoadGlyphFont(const char* name) { return nullptr; }
-ZTextFont* ZRenderer::LoadTextFont(const char* name) { return nullptr; }
-ZBillboard* ZRenderer::LoadBillboard(const char* image, uint32_t textureFlags) { return nullptr; }
-ZSkyBox* ZRenderer::LoadSky(const char* name) { return nullptr; }
+ZImage* ZRenderer::CreateImage() {
+    return nullptr;
+}
+ZImage* ZRenderer::CreateConsoleFont() {
+    return nullptr;
+}
+ZTitleFont* ZRenderer::CreateTitleFont() {
+    return nullptr;
+}
+ZGlyphFont* ZRenderer::LoadGlyphFont(const char* name) {
+    return nullptr;
+}
+ZTextFont* ZRenderer::LoadTextFont(const char* name) {
+    return nullptr;
+}
+ZBillboard* ZRenderer::LoadBillboard(const char* image, uint32_t textureFlags) {
+    return nullptr;
+}
+ZSkyBox* ZRenderer::LoadSky(const char* name) {
+    return nullptr;
+}
 
 ZWorldMap* ZRenderer::LoadWorld(const char* path) {
     if (!path || std::strstr(path, ".zbsp"))

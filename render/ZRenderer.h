@@ -26,7 +26,7 @@ class ZRenderer;
 // Base of the objects the render scene makes: each keeps a pointer back to it, and
 // DestroyObject destroys any of them.
 class ZRenderObject {
-public:
+  public:
     explicit ZRenderObject(ZRenderer* scene = nullptr) : renderer(scene) {}
     virtual ~ZRenderObject() = default;
     ZRenderer* renderer;
@@ -35,8 +35,8 @@ public:
 // How the model cache makes, loads, copies and destroys models. The model subsystem supplies
 // the table; without one every model load fails. Load results: 0 success, anything else failure.
 struct ZModelCacheOps {
-    ZModel* (*create)(ZRenderer* scene);                   // empty model, render scene set
-    int32_t (*loadModel)(ZModel* model, const char* path); // a ".pet" file
+    ZModel* (*create)(ZRenderer* scene);                      // empty model, render scene set
+    int32_t (*loadModel)(ZModel* model, const char* path);    // a ".pet" file
     int32_t (*loadImported)(ZModel* model, const char* path); // any other extension
     ZModel* (*instance)(ZModel* prototype); // shares meshes and motions, own pose, scene set
     void (*setOpacity)(ZModel* model, int32_t alpha); // over all nodes
@@ -72,7 +72,7 @@ struct ZTextureRect {
 // the factories of views and drawing objects. Owns everything loaded through it until it is
 // destroyed; the devices stay with the application.
 class ZRenderer {
-public:
+  public:
     static constexpr int32_t PathCapacity = 256; // cache keys up to 255 characters
 
     struct CacheEntry {
@@ -144,8 +144,8 @@ public:
 
     // Textures.
     int32_t LoadTexture(const char* name, uint32_t textureFlags);
-    int32_t CreateTextureFromBitmap(const char* name, const ZBitmap* bitmap,
-                                    uint32_t textureFlags, const ZTextureRect* rect = nullptr);
+    int32_t CreateTextureFromBitmap(const char* name, const ZBitmap* bitmap, uint32_t textureFlags,
+                                    const ZTextureRect* rect = nullptr);
     void ReloadTexture(int32_t handle, const ZBitmap* bitmap);
     void ReleaseTextureByHandle(int32_t handle);
     int32_t GetTextureWidth(int32_t handle);
@@ -155,7 +155,7 @@ public:
     void LoadArchive(const char* path);
     void ReleaseAllTextures();
 
-private:
+  private:
     ZBitmap* LoadImageUnscaled(const char* name);
     ZBitmap* LoadLump(const char* name);
 };

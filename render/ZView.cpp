@@ -8,8 +8,12 @@
 namespace {
 
 // Entries of the engine's shared sine and square-root tables, computed the same way.
-float TableSine(int32_t index) { return float(std::sin(index * 3.14 / 65536.0)); }
-float TableRoot(float v) { return float(std::sqrt(double(int32_t(v)))); }
+float TableSine(int32_t index) {
+    return float(std::sin(index * 3.14 / 65536.0));
+}
+float TableRoot(float v) {
+    return float(std::sqrt(double(int32_t(v))));
+}
 
 float FastSqrt(float v) {
     float factor = 1.0f;
@@ -127,9 +131,9 @@ void ZView::ComputeWorldToCamera() {
                 worldToCamera[i][j] = cof[j][i] * inv;
     }
     for (int j = 0; j < 3; ++j)
-        worldToCamera[3][j] = -(position[0] * worldToCamera[0][j] +
-                                position[1] * worldToCamera[1][j] +
-                                position[2] * worldToCamera[2][j]);
+        worldToCamera[3][j] =
+            -(position[0] * worldToCamera[0][j] + position[1] * worldToCamera[1][j] +
+              position[2] * worldToCamera[2][j]);
 }
 
 void ZView::ComputeScreenTransform(float xScale, float yScale) {
@@ -155,12 +159,12 @@ void ZView::ComputeDepthPlanes() {
 }
 
 void ZView::TransformPoint(const float world[3], ZVertex& v) const {
-    v.x = world[0] * screen[0][0] + world[1] * screen[1][0] + world[2] * screen[2][0] +
-          screen[3][0];
-    v.y = world[0] * screen[0][1] + world[1] * screen[1][1] + world[2] * screen[2][1] +
-          screen[3][1];
-    v.z = world[0] * screen[0][2] + world[1] * screen[1][2] + world[2] * screen[2][2] +
-          screen[3][2];
+    v.x =
+        world[0] * screen[0][0] + world[1] * screen[1][0] + world[2] * screen[2][0] + screen[3][0];
+    v.y =
+        world[0] * screen[0][1] + world[1] * screen[1][1] + world[2] * screen[2][1] + screen[3][1];
+    v.z =
+        world[0] * screen[0][2] + world[1] * screen[1][2] + world[2] * screen[2][2] + screen[3][2];
 }
 
 void ZView::ComputeOutcode(ZVertex& v) const {
@@ -264,8 +268,7 @@ void ZView::DrawIndexed(ZVertex* vertices, int32_t vertexCount, const uint16_t* 
         if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount)
             continue;
         ZVertex* triangle[4] = {&vertices[i0], &vertices[i1], &vertices[i2], nullptr};
-        ZVertex** clipped =
-            clipFlags == ZClip::Inside ? triangle : Clip(triangle, clipFlags, 3);
+        ZVertex** clipped = clipFlags == ZClip::Inside ? triangle : Clip(triangle, clipFlags, 3);
         if (!clipped)
             continue;
         if (clipped == triangle) {

@@ -15,11 +15,11 @@ struct ZPlane {
 
 // Clip flags of DrawPolygon, DrawIndexed and Clip.
 namespace ZClip {
-constexpr uint32_t WhiteColour = 1;   // new vertices get colour 0xFFFFFFFF
-constexpr uint32_t LightMapUV = 2;    // interpolate the light-map coordinates
-constexpr uint32_t NoTextureUV = 8;   // do not interpolate the first texture coordinates
+constexpr uint32_t WhiteColour = 1; // new vertices get colour 0xFFFFFFFF
+constexpr uint32_t LightMapUV = 2;  // interpolate the light-map coordinates
+constexpr uint32_t NoTextureUV = 8; // do not interpolate the first texture coordinates
 constexpr uint32_t KeepBackFaces = 16;
-constexpr uint32_t Inside = 32;       // this value alone: skip clipping
+constexpr uint32_t Inside = 32; // this value alone: skip clipping
 } // namespace ZClip
 
 // Outcode bits of ZVertex.
@@ -30,22 +30,22 @@ constexpr uint8_t Near = 1, Far = 2, Left = 4, Right = 8, Top = 16, Bottom = 32;
 // The camera-side half of drawing: turns a camera, a field of view and a depth range into a
 // screen transform, begins and ends frames, and clips, culls and forwards polygons.
 class ZView : public ZRenderObject {
-public:
+  public:
     // Longest polygon a view accepts; longer ones are refused.
     static constexpr int32_t MaxPolygon = 60;
     static constexpr int32_t RingSize = 32;
 
-    float screen[4][3];         // camera-to-screen: world point to scaled camera space
+    float screen[4][3]; // camera-to-screen: world point to scaled camera space
     float right[3], up[3], forward[3], position[3];
-    float worldToCamera[4][3];  // the screen transform before scaling
+    float worldToCamera[4][3]; // the screen transform before scaling
     float width = 0.0f, height = 0.0f;
     ZVideoDevice* device = nullptr;
-    ZPlane planes[6];           // near, far, left, right, top, bottom in world coordinates
+    ZPlane planes[6]; // near, far, left, right, top, bottom in world coordinates
     float cx = 0.0f, cy = 0.0f;
     float nearZ = 6.4f, farZ = 1600.0f;
-    float depthScale = 0.0f;    // far / (far - near)
-    float depthOffset = 0.0f;   // near * far / (far - near)
-    float fov = 32768.0f;       // engine angle units, 65536 per half turn
+    float depthScale = 0.0f;  // far / (far - near)
+    float depthOffset = 0.0f; // near * far / (far - near)
+    float fov = 32768.0f;     // engine angle units, 65536 per half turn
 
     explicit ZView(ZRenderer* scene);
     ~ZView() override = default;
@@ -56,7 +56,7 @@ public:
     virtual void DrawPolygon(ZVertex** list, uint32_t clipFlags, uint32_t drawFlags); // 4
     virtual void DrawIndexed(ZVertex* vertices, int32_t vertexCount, const uint16_t* indices,
                              int32_t indexCount, uint32_t clipFlags, uint32_t drawFlags); // 5
-    virtual ZVertex** Clip(ZVertex** list, uint32_t clipFlags, int32_t minimum) = 0;  // 6
+    virtual ZVertex** Clip(ZVertex** list, uint32_t clipFlags, int32_t minimum) = 0;      // 6
 
     void SetFov(float units) { fov = units; }
     void SetDepthRange(float nearDistance, float farDistance);
@@ -75,7 +75,7 @@ public:
     void TransformPoint(const float world[3], ZVertex& v) const;
     void ComputeOutcode(ZVertex& v) const;
 
-protected:
+  protected:
     // Tangent of half the field of view, from the engine's sine table values.
     void HalfFov(float& sine, float& cosine) const;
     // The inverse of the camera axes and the translation that goes with it.

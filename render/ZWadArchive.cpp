@@ -25,7 +25,9 @@ int64_t FileSize(ZFile* file) {
 
 } // namespace
 
-ZWadArchive::~ZWadArchive() { delete[] lumps; }
+ZWadArchive::~ZWadArchive() {
+    delete[] lumps;
+}
 
 ZWadArchive* ZWadArchive::Load(const char* path) {
     if (!path || std::strlen(path) >= PathCapacity)

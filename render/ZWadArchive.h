@@ -17,7 +17,7 @@ struct ZWadLump {
 
 // The directory of one loaded WAD3 texture archive. Archives form a list, newest first.
 class ZWadArchive {
-public:
+  public:
     static constexpr int32_t PathCapacity = 256;
 
     char path[PathCapacity] = {};

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr size_t RecordBytes = 40; // name 16, width, height, four mip offsets
-constexpr size_t PaletteFromEnd = 770; // 2-byte colour count, 768 bytes of red, green, blue
+constexpr size_t RecordBytes = 40;     // name 16, width, height, four mip offsets
+constexpr size_t PaletteFromEnd = 770; // 768 bytes of red, green, blue, then 2 spare bytes
 
 uint32_t Read32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -30,7 +30,7 @@ ZBitmap* ZDecodeWadTexture(const uint8_t* lump, size_t size) {
     ZBitmap* bitmap = ZBitmap::Create(int32_t(width), int32_t(height), 8);
     if (!bitmap)
         return nullptr;
-    const uint8_t* rgb = lump + size - PaletteFromEnd + 2;
+    const uint8_t* rgb = lump + size - PaletteFromEnd;
     ZRgbQuad* palette = bitmap->Palette();
     for (int i = 0; i < 256; ++i) {
         palette[i].red = rgb[i * 3];
