@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "WorldTestObjects.h"
+#include "render/ZRenderer.h"
+#include "render/ZView.h"
+#include "tests/render/FakeVideoDevice.h"
 #include "world/ZWorld.h"
 
 namespace {
@@ -287,6 +291,37 @@ TEST(WorldTest, DrawPassesInOrder) {
     EXPECT_EQ(world.FrameValue(), 1);
     world.DrawAll(nullptr);
     EXPECT_EQ(world.FrameValue(), 2);
+}
+
+// Records how many device commands had been issued when it was drawn.
+class CommandCounter : public ZObjBase {
+  public:
+    CommandCounter(FakeVideoDevice* d, std::vector<std::string>* log_, const char* tag_, int32_t f)
+        : device(d), log(log_), tag(tag_) {
+        SetFlags(f, 0);
+    }
+    void Draw(ZView*) override { log->push_back(tag + std::to_string(device->commands.size())); }
+    FakeVideoDevice* device;
+    std::vector<std::string>* log;
+    std::string tag;
+};
+
+TEST(WorldTest, TheMainPassEndsWithAFlushOfTheVideoDevice) {
+    FakeVideoDevice device;
+    ZRenderer scene;
+    scene.video = &device;
+    std::unique_ptr<ZView> view(scene.CreateView("ortho"));
+    view->BeginFrame(0); // takes the scene's video device
+    device.commands.clear();
+    std::vector<std::string> log;
+    ZWorld world;
+    world.AddObject(new CommandCounter(&device, &log, "after", kFlagDrawAfter), true);
+    world.AddObject(new CommandCounter(&device, &log, "main", kFlagDrawMain | kFlagDrawUnculled),
+                    true);
+    world.AddObject(new CommandCounter(&device, &log, "before", kFlagDrawBefore), true);
+    world.DrawAll(view.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"before0", "main0", "after1"}));
+    EXPECT_EQ(device.commands, std::vector<int32_t>{11});
 }
 
 TEST(WorldTest, AreaListsShareTheLowByte) {
