@@ -122,7 +122,7 @@ void ZScriptLexer::Append(unsigned char c) {
 
 void ZScriptLexer::Finish(int32_t cls, int32_t type) {
     if (token.length > ZScriptToken::MaxText)
-        token.length = ZCutLength(token.text, ZScriptToken::MaxText, ZScriptToken::MaxText);
+        token.length = ZCutLength(token.text, token.length, ZScriptToken::MaxText);
     token.text[token.length] = 0;
     token.cls = cls;
     token.type = type;

@@ -765,6 +765,9 @@ void ZScriptParser::ExecuteWhile() {
             SkipStatement();
             return;
         }
+        // A loop whose text ends before its body has nothing to repeat.
+        if (lex.token.IsEnd())
+            return;
         int32_t body = lex.tokenStart;
         ExecuteStatement();
         if (flow == FlowBreak) {
@@ -784,6 +787,8 @@ void ZScriptParser::ExecuteWhile() {
 void ZScriptParser::ExecuteDo() {
     const char* text = lex.text;
     Next(); // past "do"
+    if (lex.token.IsEnd())
+        return;
     int32_t body = lex.tokenStart;
     ZScriptValue c;
     for (;;) {
@@ -861,6 +866,8 @@ void ZScriptParser::ExecuteFor() {
     if (lex.token.IsOp(')'))
         Next();
     int32_t body = lex.tokenStart;
+    if (lex.token.IsEnd())
+        return;
     for (;;) {
         Jump(text, condition);
         EvaluateList(c);
