@@ -65,6 +65,11 @@ void ZScriptParser::LoadZed(const char* path) {
     ZFile* file = ZOpenFile(path, 131072);
     if (!file)
         return;
+    LoadZedFrom(file, path);
+    delete file;
+}
+
+void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {
     // Every read must be whole: a short one means the file ends early and reading stops.
     auto readExact = [file](unsigned char* destination, int32_t count) {
         return file->Read(destination, count) == count;
@@ -184,5 +189,4 @@ void ZScriptParser::LoadZed(const char* path) {
             break;
         }
     }
-    delete file;
 }

@@ -7,6 +7,7 @@
 #include "script/ZScriptValue.h"
 #include "world/ZObjBase.h"
 
+class ZFile;
 class ZWorld;
 
 // The script interpreter object. It holds the game's scripts and runs them straight from their
@@ -100,6 +101,8 @@ class ZScriptParser : public ZObjBase {
     // The action state source for GetKeyStatus (0 when there is none).
     using ActionStateSource = int32_t (*)(const char* action);
     void SetActionStateSource(ActionStateSource source) { actionSource = source; }
+    // Reads a level object file from an open stream (path only names it in diagnostics).
+    void LoadZedFrom(ZFile* file, const char* path);
     // Elements of level object files that were refused (texts holding a double quote).
     int32_t ZedElementsRefused() const { return zedRefused; }
     float Delta() const { return delta; }
