@@ -110,12 +110,13 @@ int MaxDifference(const Picture& a, const Picture& b) {
 SDL_Window* OpenTestWindow(int width, int height) {
     // The test display has no GL hardware; say so rather than let the driver look for it.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // The video system stays open for the whole run: closing it would unload the GL driver and
+    // leave the leak checker with driver allocations it can no longer name.
+    static const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!open)
         return nullptr;
     SDL_Window* window = SDL_CreateWindow("video test", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);
-    if (!window)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return window;
 }
 
@@ -123,7 +124,6 @@ void CloseTestWindow(SDL_Window* window) {
     if (!window)
         return;
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 ZVertex MakeVertex(float x, float y, float z, uint32_t colour, float u, float v, float lu, float lv,
@@ -185,3 +185,10 @@ int32_t MakeTexture(ZVideoDevice* device, const TestImage& image, uint32_t flags
 }
 
 } // namespace dusk::test
+
+// The test runner hands only the first of its sanitizer settings to a test (the rest of the
+// environment list is lost on the way), so the leak checker is pointed at the project's
+// suppressions for driver and display-library allocations from here.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" DUSK_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}
