@@ -362,3 +362,43 @@ INSTANTIATE_TEST_SUITE_P(Devices, VideoGL, ::testing::Values(false, true),
                          });
 
 } // namespace
+
+namespace {
+
+TEST(VideoGLMultipass, SceneMatchesTheSinglePassDevice) {
+    SDL_Window* window = OpenTestWindow();
+    ASSERT_NE(window, nullptr);
+    Picture pictures[2];
+    uint64_t calls[2] = {};
+    for (int multipass = 0; multipass < 2; ++multipass) {
+        std::unique_ptr<ZD3DDevice> descriptor;
+        if (multipass)
+            descriptor = std::make_unique<ZD3DMultipassDevice>("test renderer");
+        else
+            descriptor = std::make_unique<ZD3DDevice>("test renderer");
+        std::unique_ptr<ZD3DDevice> device(
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+        ASSERT_NE(device, nullptr);
+        {
+            TestScene scene(device.get(), device->GetWidth(), device->GetHeight());
+            device->BeginFrame(0xFF000000, 3, 1.0f);
+            scene.Draw();
+            device->EndFrame();
+            Picture& p = pictures[multipass];
+            p.width = device->GetWidth();
+            p.height = device->GetHeight();
+            p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+            ASSERT_TRUE(device->ReadPicture(p.rgb.data()));
+            SavePng(PictureDir() + (multipass ? "/scene_multipass.png" : "/scene.png"), p);
+            calls[multipass] = device->DrawCalls();
+        }
+    }
+    // The light maps multiplied in afterwards give the picture of the one-pass blend, up to the
+    // rounding of the intermediate picture.
+    EXPECT_LE(MaxDifference(pictures[0], pictures[1]), 3);
+    // Polygons of a run share one draw call.
+    EXPECT_LT(calls[0], 3600u / 4);
+    CloseTestWindow(window);
+}
+
+} // namespace

@@ -126,64 +126,6 @@ void CloseTestWindow(SDL_Window* window) {
     SDL_DestroyWindow(window);
 }
 
-ZVertex MakeVertex(float x, float y, float z, uint32_t colour, float u, float v, float lu, float lv,
-                   float rhw) {
-    ZVertex vertex{};
-    vertex.sx = x;
-    vertex.sy = y;
-    vertex.sz = z;
-    vertex.rhw = rhw;
-    vertex.colour = colour;
-    vertex.u = u;
-    vertex.v = v;
-    vertex.lu = lu;
-    vertex.lv = lv;
-    return vertex;
-}
-
-Quad::Quad(float x0, float y0, float x1, float y1, uint32_t colour, float u0, float v0, float u1,
-           float v1, float z) {
-    v[0] = MakeVertex(x0, y0, z, colour, u0, v0, u0, v0);
-    v[1] = MakeVertex(x1, y0, z, colour, u1, v0, u1, v0);
-    v[2] = MakeVertex(x1, y1, z, colour, u1, v1, u1, v1);
-    v[3] = MakeVertex(x0, y1, z, colour, u0, v1, u0, v1);
-    for (int i = 0; i < 4; ++i)
-        list[i] = &v[i];
-    list[4] = nullptr;
-}
-
-TestImage::TestImage(int32_t width, int32_t height, uint16_t bits) {
-    header.width = width;
-    header.height = height;
-    header.bitCount = bits;
-    size_t row = (static_cast<size_t>(width) * bits / 8 + 3) & ~static_cast<size_t>(3);
-    pixels.assign(row * height, 0);
-}
-
-void TestImage::Set(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    const int bytes = header.bitCount / 8;
-    size_t row = (static_cast<size_t>(header.width) * bytes + 3) & ~static_cast<size_t>(3);
-    uint8_t* p = pixels.data() + row * y + static_cast<size_t>(x) * bytes;
-    p[0] = b;
-    p[1] = g;
-    p[2] = r;
-    if (bytes == 4)
-        p[3] = a;
-}
-
-void TestImage::Fill(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    for (int32_t y = 0; y < header.height; ++y)
-        for (int32_t x = 0; x < header.width; ++x)
-            Set(x, y, r, g, b, a);
-}
-
-int32_t MakeTexture(ZVideoDevice* device, const TestImage& image, uint32_t flags) {
-    int32_t handle = device->CreateTexture(&image.header, flags);
-    if (handle)
-        device->UploadTexture(handle, &image.header, image.pixels.data(), flags);
-    return handle;
-}
-
 } // namespace dusk::test
 
 // The test runner hands only the first of its sanitizer settings to a test (the rest of the
