@@ -107,13 +107,17 @@ int MaxDifference(const Picture& a, const Picture& b) {
     return worst;
 }
 
-SDL_Window* OpenTestWindow(int width, int height) {
+bool OpenVideo() {
     // The test display has no GL hardware; say so rather than let the driver look for it.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     // The video system stays open for the whole run: closing it would unload the GL driver and
     // leave the leak checker with driver allocations it can no longer name.
     static const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!open)
+    return open;
+}
+
+SDL_Window* OpenTestWindow(int width, int height) {
+    if (!OpenVideo())
         return nullptr;
     SDL_Window* window = SDL_CreateWindow("video test", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);

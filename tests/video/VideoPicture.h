@@ -33,6 +33,8 @@ bool Near(const uint8_t* pixel, int r, int g, int b, int tolerance);
 // The largest channel difference between two pictures of the same size (256 when sizes differ).
 int MaxDifference(const Picture& a, const Picture& b);
 
+// Opens the video system for the rest of the run; false when there is no display.
+bool OpenVideo();
 // Opens the video system and a 640 x 480 GL window; null when there is no display.
 SDL_Window* OpenTestWindow(int width = 640, int height = 480);
 void CloseTestWindow(SDL_Window* window);
