@@ -6,7 +6,7 @@
 // lies on disk or inside a mounted pack. Slot order is fixed: destructor, Read, GetChar, Seek,
 // Tell.
 class ZFile {
-public:
+  public:
     virtual ~ZFile() = default;
     // Copies up to count bytes; returns how many were copied (fewer at end of data).
     virtual int32_t Read(void* destination, int32_t count) = 0;

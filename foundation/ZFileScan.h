@@ -19,7 +19,9 @@ struct ZScanDest {
 };
 
 // Text with an explicit capacity, for buffers that are not arrays at the call site.
-inline ZScanDest ZScanText(char* buffer, size_t capacity) { return ZScanDest(buffer, capacity); }
+inline ZScanDest ZScanText(char* buffer, size_t capacity) {
+    return ZScanDest(buffer, capacity);
+}
 
 // The scanf-like reader of every text file: "%d", "%f", "%x", "%s" (a word) and "%n" (the rest
 // of the line) conversions, one destination each, in order. A destination of the wrong kind for

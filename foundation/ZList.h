@@ -9,7 +9,7 @@
 // Iteration pattern (removal of the current entry inside the loop is allowed):
 //     for (void* v = list.First(); v; v = list.Next()) { ... }
 class ZList {
-public:
+  public:
     struct Node {
         void* value;
         const char* key;
@@ -35,7 +35,7 @@ public:
     // Key hash: only the length modulo 4 and the low four bits of the first byte take part.
     static int32_t Hash(const char* key);
 
-private:
+  private:
     Node* TakeNode();
     void ReturnNode(Node* node);
 
@@ -51,7 +51,7 @@ private:
 
 // The keyed form: the same container constructed with a bucket array.
 class ZHashMap : public ZList {
-public:
+  public:
     explicit ZHashMap(int32_t nodesPerBlock = 32, int32_t bucketCount = 64)
         : ZList(nodesPerBlock, bucketCount) {}
 };

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/ZDiskFile.h"
+#include "foundation/ZFile.h"
+#include "tests/foundation/StreamCheck.h"
+#include "tests/support/TestSupport.h"
+
+using dusk::test::ScopedChdir;
+using dusk::test::TempDir;
+using dusk::test::WriteFile;
+
+using namespace dusk::test;
+
+namespace {
+
+TEST(ZOpenFile, MissingFileAndFolderGiveNull) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    std::filesystem::create_directory("folder");
+    EXPECT_EQ(ZOpenFile("nothing.txt", 131072), nullptr);
+    EXPECT_EQ(ZOpenFile("folder", 131072), nullptr);
+    EXPECT_EQ(ZOpenFile("", 131072), nullptr);
+    EXPECT_EQ(ZOpenFile(nullptr, 131072), nullptr);
+}
+
+TEST(ZOpenFile, BackslashesAreSeparators) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    WriteFile("data/misc/a.txt", "hello");
+    std::unique_ptr<ZFile> f(ZOpenFile("data\\misc\\a.txt", 131072));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(ReadAll(f.get()), "hello");
+}
+
+TEST(ZOpenFile, BufferedFileAcrossWindows) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    std::string content = Pattern(10000);
+    WriteFile("big.bin", content);
+    for (int32_t window : {1, 7, 100, 4096, 131072, 0}) {
+        std::unique_ptr<ZFile> f(ZOpenFile("big.bin", window));
+        ASSERT_TRUE(f);
+        ExerciseStream(f.get(), content);
+    }
+}
+
+TEST(ZOpenFile, NegativeBufferReadsWholeFileIntoMemory) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    std::string content = Pattern(300000);
+    WriteFile("big.bin", content);
+    std::unique_ptr<ZFile> f(ZOpenFile("big.bin", -1));
+    ASSERT_TRUE(f);
+    ASSERT_NE(dynamic_cast<ZMemFile*>(f.get()), nullptr);
+    ExerciseStream(f.get(), content, false);
+}
+
+TEST(ZOpenFile, EmptyFile) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    WriteFile("empty", "");
+    for (int32_t window : {131072, -1}) {
+        std::unique_ptr<ZFile> f(ZOpenFile("empty", window));
+        ASSERT_TRUE(f);
+        char c;
+        EXPECT_EQ(f->Read(&c, 1), 0);
+        EXPECT_EQ(f->GetChar(), -1);
+        f->Seek(5, 0);
+        EXPECT_EQ(f->Tell(), window < 0 ? 5 : 0);
+        EXPECT_EQ(f->GetChar(), -1);
+    }
+}
+
+// A memory stream's position is set as asked; outside the data it reads nothing.
+TEST(ZMemFile, PositionOutsideTheDataReadsAsEnd) {
+    std::string content = "0123456789";
+    ZMemFile f(content.data(), 10);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    struct Case {
+        int32_t offset, origin, tell;
+    } cases[] = {{-5, 0, -5}, {20, 0, 20}, {5, 2, 15}, {-11, 2, -1}, {INT32_MAX, 0, INT32_MAX}};
+    for (const Case& c : cases) {
+        f.Seek(c.offset, c.origin);
+        EXPECT_EQ(f.Tell(), c.tell);
+        EXPECT_EQ(f.Read(buffer, 4), 0);
+        EXPECT_EQ(f.GetChar(), -1);
+    }
+    f.Seek(INT32_MAX, 0);
+    f.Seek(INT32_MAX, 1); // no overflow
+    EXPECT_EQ(f.Tell(), INT32_MAX);
+    EXPECT_EQ(buffer[0], 'x');
+    f.Seek(-3, 2);
+    EXPECT_EQ(f.Read(buffer, 4), 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+}
+
+} // namespace
