@@ -22,14 +22,14 @@ char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
+} // namespace
+
+bool ZPackNameEquals(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (FoldAscii(*a) != FoldAscii(*b))
             return false;
     return *a == *b;
 }
-
-} // namespace
 
 int64_t ZLzMaxUnpacked(int64_t storedLength) {
     if (storedLength <= 0)
@@ -173,7 +173,7 @@ ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
 ZFile* ZOpenPackMember(const char* path, int32_t bufferSize) {
     for (ZPack* pack = g_mountedPacks; pack; pack = pack->Previous())
         for (int32_t i = 0; i < pack->EntryCount(); ++i)
-            if (pack->Entry(i).Visible() && SameNameIgnoringCase(pack->Entry(i).name, path))
+            if (pack->Entry(i).Visible() && ZPackNameEquals(pack->Entry(i).name, path))
                 return ZOpenPackEntry(pack, i, bufferSize);
     return nullptr;
 }

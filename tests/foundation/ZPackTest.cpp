@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/ZDiskFile.h"
@@ -112,6 +114,37 @@ TEST_F(ZPackTest, TwoMembersReadInTurnShareThePackStream) {
     EXPECT_EQ(rb, b);
 }
 
+// The busy lock: members of one pack read at the same time from two threads.
+TEST_F(ZPackTest, ConcurrentMemberReadsTakeTurnsOnThePackStream) {
+    std::string a = Text(300000), b = Noise(300000, 4);
+    ZPackWriter writer;
+    writer.Add("a", reinterpret_cast<const uint8_t*>(a.data()), a.size());
+    writer.Add("b", reinterpret_cast<const uint8_t*>(b.data()), b.size());
+    Write("p.nop", writer);
+    ZMountPack("p.nop");
+    std::string ra, rb;
+    auto reader = [](const char* name, std::string* out) {
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<ZFile> f(ZOpenFile(name, 1000));
+            *out = ReadAll(f.get());
+        }
+    };
+    std::thread ta(reader, "a", &ra), tb(reader, "b", &rb);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(ra, a);
+    EXPECT_EQ(rb, b);
+}
+
+TEST_F(ZPackTest, MissingOrFolderPathIsNotMounted) {
+    std::filesystem::create_directory("folder.nop");
+    ZMountPack("missing.nop");
+    ZMountPack("folder.nop");
+    ZMountPack("");
+    ZMountPack(nullptr);
+    EXPECT_EQ(ZMountedPacks(), nullptr);
+}
+
 TEST_F(ZPackTest, LookupRules) {
     ZPackWriter older, newer;
     auto add = [](ZPackWriter& w, const char* name, const std::string& text, uint8_t method = 0) {
@@ -168,13 +201,6 @@ struct LzCase {
 
 void PrintTo(const LzCase& c, std::ostream* os) {
     *os << c.what;
-}
-
-std::string Repeat(const std::string& s, size_t times) {
-    std::string out;
-    while (times--)
-        out += s;
-    return out;
 }
 
 class ZPackLz : public ZPackTest, public testing::WithParamInterface<LzCase> {};
@@ -308,8 +334,9 @@ TEST_P(ZPackBad, IsRefused) {
     WriteFile("bad.nop", std::string(c.bytes.begin(), c.bytes.end()));
     ZMountPack("bad.nop");
     EXPECT_EQ(ZMountedPacks() != nullptr, c.mounts);
-    if (c.mounts)
+    if (c.mounts) {
         EXPECT_EQ(Open("a"), "xyz");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
