@@ -1,6 +1,7 @@
 #include "render/ZPerspectiveView.h"
 
 #include "devices/ZVideoDevice.h"
+#include "foundation/ZMath.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ void ZPerspectiveView::BeginFrame(int32_t clearColour) {
                          {cosine, 0.0f, -sine},
                          {0.0f, cosine, -sine * aspect},
                          {0.0f, -cosine, -sine * aspect}};
-    ZViewNormalize(sides[2]);
-    ZViewNormalize(sides[3]);
+    NormalizeVector(sides[2]);
+    NormalizeVector(sides[3]);
     for (int p = 0; p < 4; ++p) {
         float n[3];
         for (int i = 0; i < 3; ++i)

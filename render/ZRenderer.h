@@ -54,6 +54,9 @@ struct ZSoundCacheOps {
     void (*destroyStream)(ZStreamSound* stream);
 };
 
+// The engine's own sound classes; the render scene starts with these.
+extern const ZSoundCacheOps ZEngineSoundOps;
+
 // A cached texture: one per name, counted.
 struct ZTextureEntry {
     static constexpr int32_t NameCapacity = 256;
@@ -114,9 +117,9 @@ class ZRenderer {
     // Texture archives, newest first.
     ZWadArchive* archives = nullptr;
 
-    // Supplied by the model and audio subsystems.
+    // Supplied by the model and audio subsystems (the sounds are there already).
     const ZModelCacheOps* modelOps = nullptr;
-    const ZSoundCacheOps* soundOps = nullptr;
+    const ZSoundCacheOps* soundOps = &ZEngineSoundOps;
 
     ZRenderer();
     ~ZRenderer();

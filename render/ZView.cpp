@@ -4,38 +4,10 @@
 #include <cstring>
 
 #include "devices/ZVideoDevice.h"
+#include "foundation/ZMath.h"
+#include "foundation/ZTables.h"
 
 namespace {
-
-// Entries of the engine's shared sine and square-root tables, computed the same way.
-float TableSine(int32_t index) {
-    return float(std::sin(index * 3.14 / 65536.0));
-}
-float TableRoot(float v) {
-    return float(std::sqrt(double(int32_t(v))));
-}
-
-float FastSqrt(float v) {
-    float factor = 1.0f;
-    int reductions = 0;
-    while (v > 65536.0f && reductions < 4) {
-        if (v >= 1048576.0f) {
-            v /= 16.0f;
-            factor *= 4.0f;
-        } else {
-            v /= 4.0f;
-            factor *= 2.0f;
-        }
-        ++reductions;
-    }
-    if (v > 65536.0f)
-        return factor * std::sqrt(v);
-    for (int enlargements = 0; v < 2048.0f && enlargements < 4; ++enlargements) {
-        v *= 16.0f;
-        factor *= 0.25f;
-    }
-    return factor * TableRoot(v);
-}
 
 void SetPlane(ZPlane& plane, const float n[3], const float through[3]) {
     plane.nx = n[0];
@@ -54,17 +26,10 @@ ZVertex* gPointers[PointerCapacity];
 
 } // namespace
 
-void ZViewNormalize(float v[3]) {
-    float length = FastSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length <= 0.0f)
-        return;
-    float inverse = 1.0f / length;
-    v[0] *= inverse;
-    v[1] *= inverse;
-    v[2] *= inverse;
-}
-
 ZView::ZView(ZRenderer* scene) : ZRenderObject(scene) {
+    // The application builds the shared tables first; building them here too costs nothing
+    // then and lets a view work on its own.
+    ZBuildSharedTables();
     std::memset(screen, 0, sizeof(screen));
     std::memset(worldToCamera, 0, sizeof(worldToCamera));
     std::memset(planes, 0, sizeof(planes));
@@ -102,9 +67,8 @@ void ZView::Flush() {
 }
 
 void ZView::HalfFov(float& sine, float& cosine) const {
-    int32_t index = int32_t(fov * 0.5f) & 0x1FFFF;
-    sine = TableSine(index);
-    cosine = TableSine(32768 + index);
+    sine = ZSinOf(fov * 0.5f);
+    cosine = ZCosOf(fov * 0.5f);
 }
 
 void ZView::ComputeWorldToCamera() {

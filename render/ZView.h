@@ -90,6 +90,3 @@ class ZView : public ZRenderObject {
     static void Interpolate(const ZVertex& a, const ZVertex& b, float s, uint32_t clipFlags,
                             bool lightMapAlways, ZVertex& out);
 };
-
-// Vector normalisation through the engine's square-root table.
-void ZViewNormalize(float v[3]);

@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/ZAudioDevice.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -178,6 +180,59 @@ TEST_F(CacheTest, WithoutOpsNothingLoadsAndUnbuiltFactoriesGiveNone) {
     EXPECT_EQ(bare.CreateImage(), nullptr);
     bare.DestroyObject(nullptr);
     bare.DestroyObject(bare.CreateView("ortho"));
+}
+
+// An audio device that hands out buffer handles and counts them.
+class CountingAudio : public ZAudioDevice {
+  public:
+    int32_t CreateBuffer(const ZWaveFormat*, int32_t, int32_t) override {
+        return ++made, live++, made;
+    }
+    int32_t Duplicate(int32_t) override { return ++made, live++, made; }
+    void Release(int32_t) override { --live; }
+    int32_t made = 0, live = 0;
+};
+
+std::string Wave(int samples) {
+    std::string s = "RIFF....WAVEfmt ";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    put(16, 4);
+    put(1, 2);     // PCM
+    put(1, 2);     // mono
+    put(22050, 4); // rate
+    put(44100, 4); // bytes per second
+    put(2, 2);     // block
+    put(16, 2);    // bits
+    s += "data";
+    put(uint32_t(samples * 2), 4);
+    s.append(size_t(samples) * 2, '\x10');
+    return s;
+}
+
+TEST(EngineSounds, CacheSharesOneBufferThroughDuplicates) {
+    dusk::test::TempDir dir;
+    dusk::test::ScopedChdir chdir(dir.Path());
+    ASSERT_TRUE(dusk::test::WriteFile(dir.File("step.wav"), Wave(100)));
+    CountingAudio audio;
+    {
+        ZRenderer scene;
+        scene.audio = &audio;
+        ZSound* first = scene.LoadSound("step.wav");
+        ZSound* second = scene.LoadSound("step.wav");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(audio.made, 2) << "one buffer and one duplicate";
+        scene.ReleaseSound(second);
+        scene.ReleaseSound(first);
+        EXPECT_EQ(audio.live, 1) << "the prototype stays";
+        EXPECT_EQ(scene.LoadSound("missing.wav"), nullptr);
+        EXPECT_EQ(scene.LoadStream("missing.adp"), nullptr);
+    }
+    EXPECT_EQ(audio.live, 0) << "destroyed with the render scene";
 }
 
 } // namespace

@@ -271,6 +271,12 @@ TEST_F(TextureTest, ArchivesServeNamesWithoutExtension) {
     ASSERT_NE(handle, 0);
     EXPECT_EQ(scene.GetTextureWidth(handle), 8);
     EXPECT_EQ(scene.LoadTexture("granite", 0), 0);
+
+    // A lump name with '[' has no extension to put "_mask" before: it loads unjoined.
+    Write("three.wad", fixtures::MakeWad({{"grate[1]", 4, 4}}));
+    scene.LoadArchive("three.wad");
+    ASSERT_NE(scene.LoadTexture("grate[1]", 0), 0);
+    EXPECT_EQ(device.uploads.back().header.bitCount, 8);
 }
 
 // Little-endian field of a byte string.
