@@ -109,8 +109,9 @@ TEST(ZKeyTables, SdlKeysMapToTheirScanCodes) {
     for (int sdl = 0; sdl < SDL_NUM_SCANCODES; ++sdl)
         reached[ZKeys::ScanFromSdl(sdl)] = true;
     for (int scan = 1; scan < 256; ++scan) {
-        if (ZKeys::CodeFromScan(scan, false) != ZKeys::NoCode)
+        if (ZKeys::CodeFromScan(scan, false) != ZKeys::NoCode) {
             EXPECT_TRUE(reached[scan]) << "scan " << scan;
+        }
     }
 }
 
