@@ -14,7 +14,24 @@ class SpinGuard {
     SDL_SpinLock& lock;
 };
 
+void (*g_pump)() = &SDL_PumpEvents;
+
 } // namespace
+
+void ZInputSource::SetPump(void (*pump)()) {
+    g_pump = pump ? pump : &SDL_PumpEvents;
+}
+
+void ZInputSource::Fetch(uint32_t stepTime) {
+    {
+        SpinGuard guard(lock);
+        capping = true;
+        capTime = stepTime;
+    }
+    g_pump();
+    SpinGuard guard(lock);
+    capping = false;
+}
 
 ZInputSource* ZInputSource::Open(Kind kind, SDL_Window* window, int32_t bufferSize) {
     if (!window || bufferSize < 1 || bufferSize > MaxBuffer)
@@ -109,7 +126,12 @@ void ZInputSource::Push(uint32_t offset, uint32_t data, uint32_t sdlTicks) {
         --count;
         overflowed = true;
     }
-    buffer[(first + count) % capacity] = {offset, data, ToAppTime(sdlTicks), sequence++};
+    uint32_t stamp = ToAppTime(sdlTicks);
+    // Records stay in time order: a capped stamp never goes before the record ahead of it.
+    if (capping && static_cast<int32_t>(stamp - capTime) > 0)
+        stamp = static_cast<int32_t>(capTime - lastStamp) > 0 ? capTime : lastStamp;
+    lastStamp = stamp;
+    buffer[(first + count) % capacity] = {offset, data, stamp, sequence++};
     ++count;
 }
 

@@ -46,6 +46,15 @@ class ZInputSource {
     // Takes up to *count records into out and stores how many were taken.
     Status GetDeviceData(ZInputRecord* out, int32_t* count);
 
+    // Reads what the window system has queued for the program, the way a poll reads the
+    // device's own buffer. Records that arrive here are stamped no later than stepTime: they
+    // came in before the poll of that step, and stamping them with the moment they were pumped
+    // (after the step's scheduled time) would hold every key pressed while the loop waited for
+    // the step over to the next one.
+    void Fetch(uint32_t stepTime);
+    // The function Fetch pumps with (SDL_PumpEvents); a measurement can put its own in front.
+    static void SetPump(void (*pump)());
+
     // What the event watch does with one event; reachable directly for tests.
     void HandleEvent(const SDL_Event& event);
 
@@ -73,4 +82,7 @@ class ZInputSource {
     bool acquired = false;
     bool lost = false;
     bool relative = false;
+    bool capping = false;
+    uint32_t capTime = 0;
+    uint32_t lastStamp = 0;
 };

@@ -111,6 +111,7 @@ void ZKeyboardDevice::Apply(uint32_t timeMs) {
 void ZKeyboardDevice::Update(uint32_t timeMs) {
     if (!device)
         return;
+    device->Fetch(timeMs);
     Poll();
     Apply(timeMs);
 }

@@ -51,6 +51,7 @@ bool ZMouseDevice::Poll() {
 void ZMouseDevice::Update(uint32_t timeMs) {
     if (!device)
         return;
+    device->Fetch(timeMs);
     x = y = wheel = 0;
     // Motion is per step: a step that cannot read has not moved, while buttons keep their state.
     if (!Poll())

@@ -5,6 +5,7 @@
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
 #include "plugin/input/ZDirectInputDescriptor.h"
+#include "plugin/input/ZInputSource.h"
 #include "plugin/input/ZKeyboardDevice.h"
 #include "tests/input/InputTestSupport.h"
 
@@ -51,6 +52,34 @@ TEST_F(KeyboardTest, KeyRecordIsAppliedInItsStepAndNotEarlier) {
     EXPECT_EQ(keyboard->Query(2, 'H'), 1);
     EXPECT_EQ(keyboard->Query(3, 0), 'H');
     EXPECT_EQ(keyboard->PendingRecords(), 0);
+}
+
+void PumpAKey() {
+    PushKey(SDL_SCANCODE_P, true);
+    SDL_PumpEvents();
+}
+
+TEST_F(KeyboardTest, KeysThatArriveWhileTheStepIsDueBelongToIt) {
+    // The loop waited for the step's time; a key that came in meanwhile is only pumped by the
+    // poll, after that time, and still belongs to the step.
+    ZInputSource::SetPump(&PumpAKey);
+    keyboard->Update(ZTimeGetTime() - 5);
+    ZInputSource::SetPump(nullptr);
+    EXPECT_EQ(keyboard->Query(2, 'P'), 1);
+    EXPECT_EQ(keyboard->PendingRecords(), 0);
+}
+
+TEST_F(KeyboardTest, PumpedKeysKeepTheirOrderBehindLaterOnes) {
+    uint32_t due = ZTimeGetTime() - 5;
+    PushKey(SDL_SCANCODE_O, true); // reached the program after the step's time
+    ZInputSource::SetPump(&PumpAKey);
+    keyboard->Update(due);
+    ZInputSource::SetPump(nullptr);
+    EXPECT_EQ(keyboard->Query(2, 'O'), 0);
+    EXPECT_EQ(keyboard->Query(2, 'P'), 0);
+    EXPECT_EQ(keyboard->PendingRecords(), 2);
+    Step();
+    EXPECT_EQ(Drain(), (std::vector<int>{'O', 'P'}));
 }
 
 TEST_F(KeyboardTest, LaterRecordsWaitWhileEarlierOnesApply) {
