@@ -162,16 +162,14 @@ void ZImeDevice::TextEditing(const char* utf8) {
 }
 
 void ZImeDevice::TextInput(const char* utf8) {
-    // One event may carry several characters; each goes in on its own, since a result holds
-    // one two-byte character and plain characters come as character messages.
+    // One event may carry several characters, and a result holds one two-byte character, so
+    // each goes in on its own. Plain characters are not taken here: they reach the device as
+    // the window's character messages, like the control keys that type 8, 13 and 27.
     size_t available = std::strlen(utf8);
     while (available > 0) {
         size_t length = ZCp949Text::CharLength(utf8, available);
         char bytes[2];
-        int32_t n = text.ConvertChar(utf8, length, bytes);
-        if (n == 1) {
-            OnMessage(ZMsg::Char, static_cast<uint8_t>(bytes[0]), 1);
-        } else if (n == 2) {
+        if (text.ConvertChar(utf8, length, bytes) == 2) {
             context.result[0] = bytes[0];
             context.result[1] = bytes[1];
             context.result[2] = 0;
@@ -191,23 +189,6 @@ void ZImeDevice::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT:
             TextInput(e.text.text);
-            break;
-        case SDL_KEYDOWN:
-            // The keys that type control characters; held keys repeat, as typing does.
-            switch (e.key.keysym.sym) {
-                case SDLK_BACKSPACE:
-                    OnMessage(ZMsg::Char, 8, 1);
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    OnMessage(ZMsg::Char, 13, 1);
-                    break;
-                case SDLK_ESCAPE:
-                    OnMessage(ZMsg::Char, 27, 1);
-                    break;
-                default:
-                    break;
-            }
             break;
         case SDL_KEYMAPCHANGED:
             OnMessage(ZMsg::InputLangChange, 0, 0);

@@ -28,8 +28,9 @@ struct ZImeContext {
 };
 
 // The input-method device: window messages about typed characters and Korean composition become
-// a queue of CP949 characters. SDL's text editing and text input events, seen through an event
-// watch and converted to CP949, are delivered to the device as those messages.
+// a queue of CP949 characters. Plain characters come as the window's character messages; what
+// the input method composes comes as SDL text editing and text input events, seen through an
+// event watch, converted to CP949 and delivered to the device as composition messages.
 class ZImeDevice : public ZInputDevice, public ZMessageHook {
   public:
     static constexpr int32_t QueueSize = 1024;

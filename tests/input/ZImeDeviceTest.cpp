@@ -146,27 +146,28 @@ TEST_F(ImeTest, KoreanTextThroughComposition) {
 }
 
 TEST_F(ImeTest, OneTextEventWithSeveralCharactersFeedsThemOneByOne) {
+    // Plain characters of the same text come as character messages; the text event brings
+    // only what the input method composed.
     PushTextInput(Utf8(u8"가a나 b다!"));
-    EXPECT_EQ(Drain(),
-              (std::vector<int>{Packed("가"), 'a', Packed("나"), ' ', 'b', Packed("다"), '!'}));
+    EXPECT_EQ(Drain(), (std::vector<int>{Packed("가"), Packed("나"), Packed("다")}));
 }
 
 TEST_F(ImeTest, TextCp949CannotHoldIsDropped) {
-    // An emoji, a rare Chinese character missing from CP949, a Thai letter and a stray byte.
-    PushTextInput(Utf8(u8"a\U0001F600b\u4E28c\u0E01") + "\x80" + "d");
-    EXPECT_EQ(Drain(), (std::vector<int>{'a', 'b', 'c', 'd'}));
+    // An emoji, a Thai letter and a stray byte between syllables.
+    PushTextInput(Utf8(u8"가\U0001F600나\u0E01") + "\x80" + Utf8(u8"다"));
+    EXPECT_EQ(Drain(), (std::vector<int>{Packed("가"), Packed("나"), Packed("다")}));
     PushTextEditing(Utf8(u8"\U0001F600"));
     EXPECT_FALSE(ime->Composing());
+    PushTextEditing(Utf8(u8"\U0001F600한"));
+    EXPECT_EQ(ime->Query(3, -2), Packed("한"));
 }
 
-TEST_F(ImeTest, ControlKeysTypeTheirCodes) {
+TEST_F(ImeTest, KeyEventsTypeNothing) {
+    // Control characters come as character messages too, never from the keys themselves.
     PushKey(SDL_SCANCODE_BACKSPACE, true);
-    PushKey(SDL_SCANCODE_BACKSPACE, true, true); // held Backspace keeps erasing
     PushKey(SDL_SCANCODE_RETURN, true);
-    PushKey(SDL_SCANCODE_ESCAPE, true);
-    PushKey(SDL_SCANCODE_TAB, true);
-    PushKey(SDL_SCANCODE_A, true); // letters come as text, not as keys
-    EXPECT_EQ(Drain(), (std::vector<int>{8, 8, 13, 27}));
+    PushKey(SDL_SCANCODE_A, true);
+    EXPECT_EQ(ime->Query(3, 0), 0);
 }
 
 TEST_F(ImeTest, ResetEmptiesTheQueue) {

@@ -85,14 +85,23 @@ bool WaitForFocus(SDL_Window* window) {
     return false;
 }
 
-// Pumps for a while so that everything the server sends passes the watches.
-void PumpFor(uint32_t ms) {
+// Pumps for a while so that everything the server sends passes the watches, and hands typed
+// plain characters to the IME's hook as character messages, the way the application does.
+void PumpFor(uint32_t ms, ZInputDevice* ime = nullptr) {
     uint32_t end = SDL_GetTicks() + ms;
     while (static_cast<int32_t>(end - SDL_GetTicks()) > 0) {
-        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type != SDL_TEXTINPUT || !ime)
+                continue;
+            for (const char* p = e.text.text; *p; ++p) {
+                auto c = static_cast<unsigned char>(*p);
+                if (c >= 0x20 && c < 0x80)
+                    ime->GetMessageHook()->OnMessage(ZMsg::Char, c, 1);
+            }
+        }
         SDL_Delay(5);
     }
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST_F(InputPlugin, TypingIntoARealWindow) {
@@ -107,7 +116,7 @@ TEST_F(InputPlugin, TypingIntoARealWindow) {
     keyboard->Update(ZTimeGetTime());
 
     ASSERT_EQ(std::system("xdotool key --delay 15 h shift+1 a keydown Up"), 0);
-    PumpFor(150);
+    PumpFor(150, ime);
     keyboard->Update(ZTimeGetTime());
     std::vector<int> codes;
     for (int c; (c = keyboard->Query(3, 0)) != 0;)
