@@ -54,6 +54,8 @@ void ZImeDevice::QueueBytes(const char* bytes, int32_t n) {
 }
 
 void ZImeDevice::PushResult(const char* result) {
+    if (!result)
+        return;
     int32_t n = 0;
     while (n < 2 && result[n])
         ++n;
@@ -61,6 +63,8 @@ void ZImeDevice::PushResult(const char* result) {
 }
 
 void ZImeDevice::SetComposition(const char* textIn, const uint8_t* attributes) {
+    if (!textIn)
+        return;
     size_t length = std::strlen(textIn);
     if (length > 2)
         return;

@@ -94,6 +94,7 @@ TEST_F(ImeTest, ResultsPackTwoBytesLeadLow) {
     ime->PushResult("ab");  // only ever two bytes
     ime->PushResult("xyz"); // the third byte is not taken
     ime->PushResult("");
+    ime->PushResult(nullptr);
     EXPECT_EQ(Drain(), (std::vector<int>{Packed(han), 'a', 'b', 'x', 'y'}));
     EXPECT_EQ(Packed(han), 0xD1C7);
     // Storing the value in memory order gives the CP949 bytes back.
@@ -119,6 +120,8 @@ TEST_F(ImeTest, CompositionKeepsAtMostTwoBytes) {
     EXPECT_EQ(ime->Query(3, -2), Packed("하"));
     ime->SetComposition("한글", nullptr);
     EXPECT_EQ(ime->Query(3, -2), Packed("하")) << "longer text keeps the previous one";
+    ime->SetComposition(nullptr, nullptr);
+    EXPECT_EQ(ime->Query(3, -2), Packed("하"));
     ime->SetComposition("q", nullptr);
     EXPECT_EQ(ime->Query(3, -2), 'q');
     EXPECT_EQ(ime->Query(2, -1), 0);
