@@ -139,6 +139,14 @@ TEST_F(InputPlugin, TypingIntoARealWindow) {
     PumpFor(150);
     mouse->Update(ZTimeGetTime());
     EXPECT_EQ(mouse->Query(1, 1), 0);
+
+    // Looking around: relative motion while the window has the focus.
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    ASSERT_EQ(std::system("xdotool mousemove_relative -- 12 -7"), 0);
+    PumpFor(150);
+    mouse->Update(ZTimeGetTime());
+    EXPECT_EQ(mouse->Query(0, 1), 12);
+    EXPECT_EQ(mouse->Query(0, 2), -7);
 }
 
 } // namespace
