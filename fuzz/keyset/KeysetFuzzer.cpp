@@ -11,7 +11,7 @@ namespace {
 
 // Answers every query, so that all bindings are evaluated.
 class EchoDevice : public ZInputDevice {
-public:
+  public:
     int32_t Query(int32_t kind, int32_t index) override { return (kind ^ index) & 1; }
 };
 
