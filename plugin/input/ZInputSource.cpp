@@ -55,10 +55,9 @@ int32_t ZInputSource::Acquire() {
     bool nowAcquired;
     {
         SpinGuard guard(lock);
-        if (focused && !acquired) {
+        // A loss not yet reported stays pending, so that the next read still says so.
+        if (focused && !acquired)
             acquired = true;
-            lost = false;
-        }
         nowAcquired = acquired;
     }
     if (kind == Kind::Mouse && nowAcquired != relative) {

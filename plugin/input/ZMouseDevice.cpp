@@ -35,6 +35,9 @@ bool ZMouseDevice::Poll() {
         int32_t n = ReadPiece;
         ZInputSource::Status status = device->GetDeviceData(piece, &n);
         if (status == ZInputSource::InputLost || status == ZInputSource::NotAcquired) {
+            // Releases that happened while the input was lost were never seen.
+            if (status == ZInputSource::InputLost)
+                std::memset(buttons, 0, sizeof buttons);
             ++attempt;
             if (device->Acquire() != 0)
                 return false;

@@ -184,6 +184,18 @@ TEST_F(KeyboardTest, LosingTheFocusStartsTheKeyboardEmpty) {
     EXPECT_EQ(Drain(), (std::vector<int>{'F'}));
 }
 
+TEST_F(KeyboardTest, FocusLostAndRegainedBetweenStepsReleasesHeldKeys) {
+    PushKey(SDL_SCANCODE_D, true);
+    Step();
+    window.SendFocus(false);
+    window.SendFocus(true); // the release of D went to another window
+    Step();
+    EXPECT_EQ(keyboard->Query(2, 'D'), 0);
+    Tap(SDL_SCANCODE_F);
+    Step();
+    EXPECT_EQ(Drain(), (std::vector<int>{'F'}));
+}
+
 TEST_F(KeyboardTest, HookAnswersActivationOnly) {
     PushKey(SDL_SCANCODE_G, true);
     EXPECT_EQ(keyboard->GetMessageHook(), keyboard.get());

@@ -95,6 +95,18 @@ TEST_F(MouseTest, ActivationClearsMotionAndButtons) {
     EXPECT_EQ(mouse->Query(0, 1), 0) << "an unacquired mouse reads nothing";
 }
 
+TEST_F(MouseTest, LostInputReleasesButtons) {
+    PushButton(SDL_BUTTON_LEFT, true);
+    Step();
+    window.SendFocus(false);
+    window.SendFocus(true);
+    Step();
+    EXPECT_EQ(mouse->Query(1, 0), 0);
+    PushButton(SDL_BUTTON_LEFT, true);
+    Step();
+    EXPECT_EQ(mouse->Query(1, 0), 1);
+}
+
 TEST_F(MouseTest, StepWithoutFocusHasNoMotion) {
     PushMotion(9, 0);
     Step();
