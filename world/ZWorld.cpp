@@ -294,11 +294,23 @@ void ZWorld::Frame(float dt, int32_t filter) {
         pendingCreate.Remove(o);
         Attach(o);
     }
-    for (void* v = updaters.First(); v; v = updaters.Next()) {
+    // An object that leaves the update list while it is the list's head would end the walk
+    // there and cost every other object its update; the walk then starts again at the new head,
+    // which has not been updated yet.
+    constexpr uint32_t kUpdaterBit = 1u << 3;
+    bool atHead = true;
+    for (void* v = updaters.First(); v;) {
         ZObjBase* o = static_cast<ZObjBase*>(v);
+        uint32_t id = o->objectId;
         bool visibleEnough = !(o->flags & kFlagUpdateWhenVisible) || o->IsVisible(false);
         if (visibleEnough && (filter == 0 || (filter & o->flags)))
             o->Update(dt);
+        if (atHead && (FindById(id) != o || !(o->roleLists & kUpdaterBit))) {
+            v = updaters.First();
+            continue;
+        }
+        atHead = false;
+        v = updaters.Next();
     }
 }
 

@@ -128,6 +128,34 @@ TEST(WorldTest, DeferredCreationAndDeletionAcrossFrames) {
     EXPECT_TRUE(j.lines.empty());
 }
 
+TEST(WorldTest, TheFirstUpdaterLeavingTheListCostsNobodyElseTheirUpdate) {
+    struct Case {
+        const char* what;
+        void (*leave)(TestObj*);
+    } cases[] = {
+        {"stops updating", [](TestObj* self) { self->SetFlags(kFlagUpdate, 2); }},
+        {"destroys itself", [](TestObj* self) { self->World()->DeleteObject(self, true); }},
+    };
+    for (const Case& c : cases) {
+        Journal j;
+        ZWorld world;
+        TestObj* first = new TestObj(&j, "first");
+        TestObj* second = new TestObj(&j, "second");
+        TestObj* third = new TestObj(&j, "third");
+        for (TestObj* o : {first, second, third}) {
+            o->SetFlags(kFlagUpdate, 0);
+            world.AddObject(o, true);
+        }
+        first->onUpdate = c.leave;
+        second->onUpdate = c.leave;
+        j.lines.clear();
+        world.Frame(0.0f, 0);
+        EXPECT_EQ(j.Count("first.update"), 1) << c.what;
+        EXPECT_EQ(j.Count("second.update"), 1) << c.what;
+        EXPECT_EQ(j.Count("third.update"), 1) << c.what;
+    }
+}
+
 TEST(WorldTest, AskingTwiceForADeletionDestroysOnce) {
     Journal j;
     ZWorld world;
