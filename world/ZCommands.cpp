@@ -83,10 +83,8 @@ void RunCommands(ZWorld* world, const char* text) {
             if (prototype) {
                 p = NextToken(p, argument, sizeof argument);
                 ZObjBase* object = prototype->Create(argument);
-                if (object) {
-                    world->AddObject(object, true);
-                    lastCreated = object->ObjectId();
-                }
+                if (object)
+                    lastCreated = world->AddObject(object, true);
             }
         } else if (ZEqualsNoCase(keyword, "message")) {
             p = NextToken(p, operand, kWordCapacity);

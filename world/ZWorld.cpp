@@ -122,18 +122,20 @@ void ZWorld::DestroyPrototypes() {
 
 // ---- objects ----
 
-void ZWorld::AddObject(ZObjBase* object, bool now) {
+uint32_t ZWorld::AddObject(ZObjBase* object, bool now) {
     if (!object || object == this || object->stage != ZObjBase::Loose || object->deleteRequested)
-        return;
+        return 0;
     if (object->objectId == 0)
         object->objectId = nextId++;
-    byId[object->objectId] = object;
+    uint32_t id = object->objectId;
+    byId[id] = object;
     if (now) {
         Attach(object);
     } else {
         object->stage = ZObjBase::Pending;
         pendingCreate.Append(object);
     }
+    return id;
 }
 
 void ZWorld::Attach(ZObjBase* object) {
@@ -147,8 +149,11 @@ void ZWorld::Attach(ZObjBase* object) {
         if (object->flags & (kFlagTraced | kFlagSightBlocker))
             MoveArea(-1, object->area, object);
     }
+    uint32_t id = object->objectId;
     object->OnAttach();
-    objects.Append(object);
+    // OnAttach may have destroyed the object already.
+    if (FindById(id) == object)
+        objects.Append(object);
 }
 
 void ZWorld::DeleteObject(ZObjBase* object, bool now) {

@@ -138,6 +138,17 @@ TEST_F(CommandsTest, AsAfterTheCreatedObjectWasDestroyedNamesNothing) {
     EXPECT_EQ(world.FindObject("again"), nullptr);
 }
 
+TEST_F(CommandsTest, AnObjectGoneOnAttachIsNotNamed) {
+    class Refuser : public ZObjBase {
+      public:
+        ZObjBase* Create(const char*) override { return new Refuser; }
+        void OnAttach() override { World()->DeleteObject(this, true); }
+    };
+    world.RegisterClass(new Refuser, "Refuser");
+    RunCommands(&world, "create Refuser \"\" as gone");
+    EXPECT_EQ(world.FindObject("gone"), nullptr);
+}
+
 TEST_F(CommandsTest, TextsEndingRightAtTheTerminator) {
     // Each of these ends inside a token; the run must stop at the terminator.
     const char* texts[] = {"create",

@@ -199,6 +199,27 @@ TEST(WorldTest, DeletingAPendingObjectKeepsItFromBeingAttached) {
     world.AddObject(nullptr, true);
 }
 
+TEST(WorldTest, AnObjectDeletingItselfOnAttachIsNotListed) {
+    class Refuser : public ZObjBase {
+      public:
+        explicit Refuser(int* d) : destroyed(d) {}
+        ~Refuser() override { ++*destroyed; }
+        void OnAttach() override { World()->DeleteObject(this, true); }
+        int* destroyed;
+    };
+    int destroyed = 0;
+    ZWorld world;
+    uint32_t id = world.AddObject(new Refuser(&destroyed), true);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(world.Objects().IsEmpty());
+    EXPECT_EQ(world.FindById(id), nullptr);
+    world.AddObject(new Refuser(&destroyed), false);
+    world.Frame(0.0f, 0);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(world.Objects().IsEmpty());
+}
+
 TEST(WorldTest, NewestNameWinsUntilItsObjectIsDeleted) {
     Journal j;
     ZWorld world;
