@@ -1,5 +1,7 @@
 #include "render/ZRenderer.h"
 
+#include "map/ZWorldMap.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -217,5 +219,10 @@ ZSkyBox* ZRenderer::LoadSky(const char* name) {
 ZWorldMap* ZRenderer::LoadWorld(const char* path) {
     if (!path || std::strstr(path, ".zbsp"))
         return nullptr; // that map kind never loads
-    return nullptr;
+    auto* map = new ZWorldMap(this);
+    if (!map->LoadMap(path)) {
+        delete map;
+        return nullptr;
+    }
+    return map;
 }
