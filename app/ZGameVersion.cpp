@@ -1,3 +1,5 @@
 #include "app/ZGameVersion.h"
 
-const char* ZGameVersion() { return "DuskHall 0.1"; }
+const char* ZGameVersion() {
+    return "DuskHall 0.1";
+}

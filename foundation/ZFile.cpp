@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -30,6 +31,19 @@ ZFile* OpenOnDisk(const char* path, int32_t bufferSize) {
     return new ZBufferedFile(fd, static_cast<int32_t>(size), bufferSize);
 }
 
+// Every stream ZOpenFile makes knows its length; asking it spares a full decode of a
+// compressed member just to learn its size.
+int32_t StreamLength(ZFile* file) {
+    if (auto* windowed = dynamic_cast<ZWindowFile*>(file))
+        return windowed->Length();
+    if (auto* lz = dynamic_cast<ZPackLzFile*>(file))
+        return lz->Length();
+    file->Seek(0, 2);
+    int32_t size = file->Tell();
+    file->Seek(0, 0);
+    return size;
+}
+
 } // namespace
 
 ZFile* ZOpenFile(const char* path, int32_t bufferSize) {
@@ -39,13 +53,12 @@ ZFile* ZOpenFile(const char* path, int32_t bufferSize) {
         ZFile* inner = ZOpenFile(path, 131072);
         if (!inner)
             return nullptr;
-        inner->Seek(0, 2);
-        int32_t size = inner->Tell();
-        inner->Seek(0, 0);
-        std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<size_t>(size) + 1]);
-        int32_t got = inner->Read(block.get(), size);
+        int32_t size = StreamLength(inner);
+        // A content too large for memory is reported like a missing file.
+        std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+        int32_t got = block ? inner->Read(block.get(), size) : 0;
         delete inner;
-        return new ZMemFile(std::move(block), got);
+        return block ? new ZMemFile(std::move(block), got) : nullptr;
     }
     if (ZFile* disk = OpenOnDisk(path, bufferSize))
         return disk;

@@ -1,9 +1,311 @@
 #include "foundation/ZPack.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "foundation/ZDiskFile.h"
+
+namespace {
+
+ZPack* g_mountedPacks = nullptr; // newest first
+
+constexpr int32_t kTrailer = 9;
+constexpr int32_t kRecordFixed = 15; // a record without its name bytes
+
+int32_t ReadLe32(const uint8_t* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                uint32_t(p[3]) << 24);
+}
+
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+} // namespace
+
+bool ZPackNameEquals(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (FoldAscii(*a) != FoldAscii(*b))
+            return false;
+    return *a == *b;
+}
+
+int64_t ZLzMaxUnpacked(int64_t storedLength) {
+    if (storedLength <= 0)
+        return 0;
+    int64_t groups = storedLength / 17;
+    int64_t rest = storedLength % 17;
+    int64_t most = groups * 136;
+    if (rest > 0) {
+        int64_t tokenBytes = rest - 1; // after the flag byte: copies of two bytes, a literal of one
+        most += tokenBytes / 2 * 17 + tokenBytes % 2;
+    }
+    return most;
+}
+
+ZPack::ZPack(ZFile* s, int32_t count)
+    : stream(s), entryCount(count), entries(new ZPackEntry[count]) {}
+
+ZPack::~ZPack() {
+    delete stream;
+}
+
+int32_t ZPack::ReadAt(int32_t offset, uint8_t* destination, int32_t count) {
+    std::lock_guard<std::mutex> lock(busy);
+    if (currentOffset != offset) {
+        stream->Seek(offset, 0);
+        currentOffset = stream->Tell();
+        if (currentOffset != offset)
+            return 0;
+    }
+    int32_t got = stream->Read(destination, count);
+    currentOffset += std::max(got, 0);
+    return got;
+}
+
+bool ZMountPackStream(ZFile* stream) {
+    if (!stream)
+        return false;
+    std::unique_ptr<ZFile> guard(stream);
+    stream->Seek(0, 2);
+    const int32_t length = stream->Tell();
+    if (length < kTrailer)
+        return false;
+    uint8_t trailer[8];
+    stream->Seek(length - kTrailer, 0);
+    if (stream->Read(trailer, 8) != 8)
+        return false;
+    const int32_t directoryOffset = ReadLe32(trailer);
+    const int32_t entryCount = ReadLe32(trailer + 4);
+    if (entryCount <= 0)
+        return false;
+    // The directory must lie between the data and the trailer and hold every record.
+    if (directoryOffset < 0 || directoryOffset > length - kTrailer)
+        return false;
+    const int32_t directorySpan = length - kTrailer - directoryOffset;
+    if (entryCount > directorySpan / kRecordFixed)
+        return false;
+    // Records are at most 15 + 255 bytes: a directory offset far before the trailer does not
+    // make us read (and hold) the whole file.
+    const int32_t directoryBytes = static_cast<int32_t>(
+        std::min<int64_t>(directorySpan, int64_t(entryCount) * (kRecordFixed + 255)));
+
+    std::unique_ptr<uint8_t[]> directory(new uint8_t[static_cast<size_t>(directoryBytes)]);
+    stream->Seek(directoryOffset, 0);
+    if (stream->Read(directory.get(), directoryBytes) != directoryBytes)
+        return false;
+
+    auto pack = std::make_unique<ZPack>(stream, entryCount);
+    guard.release();
+    // Names take at most the directory's bytes: each record's terminator is written by us.
+    pack->names.reset(new char[static_cast<size_t>(directoryBytes) + 1]);
+    char* names = pack->names.get();
+    int32_t at = 0;
+    for (int32_t i = 0; i < entryCount; ++i) {
+        if (directoryBytes - at < kRecordFixed)
+            return false;
+        const uint8_t* record = directory.get() + at;
+        const int32_t nameLength = record[0];
+        if (directoryBytes - at < kRecordFixed + nameLength)
+            return false;
+        ZPackEntry& e = pack->entries[i];
+        e.method = record[1];
+        e.dataOffset = ReadLe32(record + 2);
+        e.storedLength = ReadLe32(record + 6);
+        e.declaredLength = ReadLe32(record + 10);
+        std::memcpy(names, record + 14, static_cast<size_t>(nameLength));
+        names[nameLength] = 0;
+        e.name = names;
+        names += nameLength + 1;
+        at += kRecordFixed + nameLength;
+
+        e.damage = ZPackEntry::None;
+        e.unpackedLength = e.method == ZPackEntry::Stored ? e.storedLength : e.declaredLength;
+        if (e.method != ZPackEntry::Stored && e.method != ZPackEntry::Lz) {
+            e.damage = ZPackEntry::UnknownMethod;
+        } else if (e.dataOffset < 0 || e.storedLength < 0 ||
+                   int64_t(e.dataOffset) + e.storedLength > length) {
+            e.damage = ZPackEntry::DataOutside;
+        } else if (e.method == ZPackEntry::Lz &&
+                   (e.declaredLength < 0 || e.declaredLength > ZLzMaxUnpacked(e.storedLength))) {
+            // A length the data cannot decode to would only be made up of filler bytes, and a
+            // made-up length of 2 GiB would be read as such by a whole-file load.
+            e.damage = ZPackEntry::LengthBeyondData;
+            e.unpackedLength = static_cast<int32_t>(
+                std::clamp<int64_t>(e.declaredLength, 0, ZLzMaxUnpacked(e.storedLength)));
+        }
+    }
+    pack->currentOffset = stream->Tell();
+    pack->previous = g_mountedPacks;
+    g_mountedPacks = pack.release();
+    return true;
+}
+
+ZPack* ZMountedPacks() {
+    return g_mountedPacks;
+}
+
+void ZMountPack(const char* path) {
+    if (!path || !*path)
+        return;
+    std::string disk(path);
+    std::replace(disk.begin(), disk.end(), '\\', '/');
+    int fd = ZOpenDiskDescriptor(disk.c_str());
+    // A pack may itself be a member of an already mounted pack.
+    ZFile* stream = fd >= 0 ? static_cast<ZFile*>(new ZRawFile(fd)) : ZOpenFile(path, 131072);
+    ZMountPackStream(stream);
+}
+
+void ZUnmountPacks() {
+    while (ZPack* pack = g_mountedPacks) {
+        g_mountedPacks = pack->Previous();
+        delete pack;
+    }
+}
+
+ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
+    if (!pack || index < 0 || index >= pack->EntryCount())
+        return nullptr;
+    const ZPackEntry& e = pack->Entry(index);
+    if (!e.Visible())
+        return nullptr;
+    if (e.method == ZPackEntry::Stored)
+        return new ZPackFile(pack, e, bufferSize);
+    return new ZPackLzFile(pack, e, bufferSize);
+}
+
 ZFile* ZOpenPackMember(const char* path, int32_t bufferSize) {
+    for (ZPack* pack = g_mountedPacks; pack; pack = pack->Previous())
+        for (int32_t i = 0; i < pack->EntryCount(); ++i)
+            if (pack->Entry(i).Visible() && ZPackNameEquals(pack->Entry(i).name, path))
+                return ZOpenPackEntry(pack, i, bufferSize);
     return nullptr;
 }
 
-void ZMountPack(const char* path) {}
+ZPackFile::ZPackFile(ZPack* p, const ZPackEntry& entry, int32_t windowSize)
+    : ZWindowFile(entry.storedLength, windowSize), pack(p), dataOffset(entry.dataOffset) {}
 
-void ZUnmountPacks() {}
+int32_t ZPackFile::Fetch(int32_t offset, uint8_t* destination, int32_t count) {
+    return pack->ReadAt(dataOffset + offset, destination, count);
+}
+
+ZPackLzFile::ZPackLzFile(ZPack* pack, const ZPackEntry& entry, int32_t windowSize)
+    : packed(pack, entry, windowSize), unpackedLength(entry.unpackedLength) {
+    // Distances reaching before the first byte read zeros.
+    std::memset(history, 0, sizeof history);
+}
+
+void ZPackLzFile::Restart() {
+    packed.Seek(0, 0);
+    handed = decoded = groupStart = 0;
+    exhausted = false;
+    std::memset(history, 0, sizeof history);
+}
+
+void ZPackLzFile::CopyMatch(int32_t p, int32_t distance, int32_t length) {
+    constexpr int32_t mask = kHistory - 1;
+    const int32_t from = (p - distance) & mask;
+    const int32_t to = p & mask;
+    if (distance >= length && from + length <= kHistory && to + length <= kHistory) {
+        std::memcpy(history + to, history + from, static_cast<size_t>(length));
+    } else {
+        // Overlapping copies repeat the bytes just written; both ends may wrap.
+        for (int32_t k = 0; k < length; ++k)
+            history[(to + k) & mask] = history[(from + k) & mask];
+    }
+}
+
+bool ZPackLzFile::DecodeGroup() {
+    if (decoded >= unpackedLength || exhausted)
+        return false;
+    constexpr int32_t mask = kHistory - 1;
+    groupStart = decoded;
+    // Fast path: a whole group (at most 17 bytes in, 136 out) lies in the window and fits
+    // before the end of the content, so no byte needs its own checks.
+    int32_t available = 0;
+    const uint8_t* in = packed.Peek(&available);
+    if (available >= 17 && unpackedLength - decoded >= 136) {
+        const uint8_t* start = in;
+        int32_t flags = *in++;
+        int32_t p = decoded;
+        for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+            if (!(flags & 1)) {
+                history[p++ & mask] = *in++;
+                continue;
+            }
+            const int32_t word = in[0] | in[1] << 8;
+            in += 2;
+            const int32_t distance = word & 0x0FFF;
+            const int32_t length = (word >> 12) + 2;
+            CopyMatch(p, distance, length);
+            p += length;
+        }
+        packed.Skip(static_cast<int32_t>(in - start));
+        decoded = p;
+        return true;
+    }
+    int32_t flags = packed.NextByte();
+    if (flags < 0) {
+        exhausted = true;
+        return false;
+    }
+    int32_t p = decoded;
+    for (int bit = 0; bit < 8 && p < unpackedLength; ++bit, flags >>= 1) {
+        if (!(flags & 1)) {
+            int32_t literal = packed.NextByte();
+            if (literal < 0) {
+                exhausted = true;
+                break;
+            }
+            history[p & mask] = static_cast<uint8_t>(literal);
+            ++p;
+            continue;
+        }
+        int32_t low = packed.NextByte();
+        int32_t high = low < 0 ? -1 : packed.NextByte();
+        if (high < 0) {
+            exhausted = true;
+            break;
+        }
+        const int32_t word = low | high << 8;
+        const int32_t distance = word & 0x0FFF;
+        const int32_t length = std::min((word >> 12) + 2, unpackedLength - p);
+        CopyMatch(p, distance, length);
+        p += length;
+    }
+    decoded = p;
+    return decoded > groupStart;
+}
+
+int32_t ZPackLzFile::Read(void* destination, int32_t count) {
+    auto* out = static_cast<uint8_t*>(destination);
+    int32_t done = 0;
+    while (done < count) {
+        if (handed == decoded && !DecodeGroup())
+            break;
+        const int32_t at = handed & (kHistory - 1);
+        const int32_t run = std::min({count - done, decoded - handed, kHistory - at});
+        std::memcpy(out + done, history + at, static_cast<size_t>(run));
+        handed += run;
+        done += run;
+    }
+    return done;
+}
+
+int32_t ZPackLzFile::GetChar() {
+    if (handed == decoded && !DecodeGroup())
+        return -1;
+    return history[handed++ & (kHistory - 1)];
+}
+
+void ZPackLzFile::Seek(int32_t offset, int32_t origin) {
+    const int32_t target = ZSeekTarget(handed, unpackedLength, offset, origin);
+    // Bytes still held by the history window need no decoding; only a target further back
+    // restarts from the entry's first byte.
+    if (target < decoded - kHistory)
+        Restart();
+    while (decoded < target && DecodeGroup()) {
+    }
+    handed = std::min(target, decoded);
+}

@@ -1,9 +1,21 @@
 #include "platform/ZClock.h"
 
 #include <chrono>
+#include <sched.h>
+#include <time.h>
 
 uint32_t ZTimeGetTime() {
     using namespace std::chrono;
     return static_cast<uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ZSleepMilliseconds(uint32_t milliseconds) {
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec t{static_cast<time_t>(milliseconds / 1000),
+               static_cast<long>(milliseconds % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
 }

@@ -7,15 +7,15 @@
 namespace ZMsg {
 constexpr uint32_t Create = 0x0001;
 constexpr uint32_t Destroy = 0x0002;
-constexpr uint32_t Move = 0x0003;          // lParam: x low 16 bits, y high 16 bits (client origin)
-constexpr uint32_t Size = 0x0005;          // wParam: size kind; lParam: width low, height high
+constexpr uint32_t Move = 0x0003; // lParam: x low 16 bits, y high 16 bits (client origin)
+constexpr uint32_t Size = 0x0005; // wParam: size kind; lParam: width low, height high
 constexpr uint32_t Activate = 0x0006;
 constexpr uint32_t SetFocus = 0x0007;
 constexpr uint32_t KillFocus = 0x0008;
 constexpr uint32_t Paint = 0x000F;
 constexpr uint32_t Close = 0x0010;
 constexpr uint32_t Quit = 0x0012;
-constexpr uint32_t ActivateApp = 0x001C;   // wParam: 1 active, 0 inactive
+constexpr uint32_t ActivateApp = 0x001C; // wParam: 1 active, 0 inactive
 constexpr uint32_t InputLangChange = 0x0051;
 constexpr uint32_t KeyDown = 0x0100;
 constexpr uint32_t KeyUp = 0x0101;
@@ -51,6 +51,10 @@ constexpr int32_t PackXY(int32_t x, int32_t y) {
     return static_cast<int32_t>((static_cast<uint32_t>(x) & 0xFFFFu) |
                                 ((static_cast<uint32_t>(y) & 0xFFFFu) << 16));
 }
-constexpr int32_t LowWord(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
-constexpr int32_t HighWord(int32_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
+constexpr int32_t LowWord(int32_t v) {
+    return static_cast<int16_t>(v & 0xFFFF);
+}
+constexpr int32_t HighWord(int32_t v) {
+    return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF);
+}
 } // namespace ZMsg

@@ -32,7 +32,15 @@ ZDirectSoundDevice::ZDirectSoundDevice(ZWindowHandle) {
     output = alcOpenDevice(nullptr);
     if (!output)
         return;
-    const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate, 0};
+    // Every buffer of the table may play at once, mono or stereo; the mixer keeps up with far
+    // more than that on one core.
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 kOutputRate,
+                                 ALC_MONO_SOURCES,
+                                 kSlotCount,
+                                 ALC_STEREO_SOURCES,
+                                 kSlotCount,
+                                 0};
     context = alcCreateContext(output, attributes);
     if (!context) {
         alcCloseDevice(output);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/ZImaAdpcm.h"
+#include "audio/ZStreamSound.h"
 #include "plugin/audio/ZSoundVoice.h"
 #include "plugin/audio/ZVolume.h"
 #include "tests/audio/AudioTestOutput.h"
@@ -182,6 +184,55 @@ TEST(ZDirectSoundDeviceTest, DuplicateSharesSamplesAndKeeps3D) {
     EXPECT_EQ(device->GetPlayPosition(copy), -1) << "a one-shot ends by itself";
     std::vector<int16_t> samples = out.Finish();
     EXPECT_GT(LoudFrames(samples), 44100u / 10);
+}
+
+// A one-second ADPCM tone of whole cycles, so that its repeat joins without a click.
+std::string ToneFile(int rate) {
+    std::vector<int16_t> tone = Sine(rate, 1.0, 441.0, 9000.0);
+    std::string bytes;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(v >> (8 * i));
+    };
+    put(16);
+    put(static_cast<uint32_t>(rate));
+    put(1);
+    put(static_cast<uint32_t>(tone.size()));
+    ZImaChannel state;
+    for (size_t i = 0; i + 1 < tone.size(); i += 2) {
+        uint8_t lo = ZImaEncode(state, tone[i]);
+        uint8_t hi = ZImaEncode(state, tone[i + 1]);
+        bytes += static_cast<char>(lo | (hi << 4));
+    }
+    return bytes;
+}
+
+TEST(ZDirectSoundDeviceTest, LoopingStreamCrossesItsFileEndWithoutAGap) {
+    AudioTestOutput out;
+    ZAudioDevice* device = out.Open();
+    ASSERT_NE(device, nullptr);
+    dusk::test::TempDir dir;
+    dusk::test::WriteFile(dir.File("tone.adp"), ToneFile(22050));
+    {
+        ZStreamSound stream(device);
+        ASSERT_EQ(stream.Load(dir.File("tone.adp").c_str()), 0);
+        stream.Play(1);
+        for (int i = 0; i < 250; ++i) { // 2.5 s of frames
+            stream.Update();
+            Wait(10);
+        }
+        stream.Stop();
+    }
+    std::vector<int16_t> samples = out.Finish();
+    auto [first, last] = LoudSpan(samples);
+    ASSERT_GT(last - first, 44100u * 2) << "played past two repeats of the file";
+    // A gap is a run of more than a millisecond near zero; a 441 Hz tone only grazes zero.
+    size_t quiet = 0, longest = 0;
+    for (size_t f = first; f <= last; ++f) {
+        quiet = std::abs(samples[2 * f]) < 150 ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    EXPECT_LT(longest, 44u);
 }
 
 TEST(ZDirectSoundDeviceTest, WriteWrapsPastTheEndOfARing) {

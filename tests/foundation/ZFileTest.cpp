@@ -6,28 +6,16 @@
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZFile.h"
+#include "tests/foundation/StreamCheck.h"
 #include "tests/support/TestSupport.h"
 
 using dusk::test::ScopedChdir;
 using dusk::test::TempDir;
 using dusk::test::WriteFile;
 
+using namespace dusk::test;
+
 namespace {
-
-std::string Pattern(size_t n) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return s;
-}
-
-std::string ReadAll(ZFile* f) {
-    std::string out;
-    char chunk[1000];
-    for (int32_t n; (n = f->Read(chunk, sizeof chunk)) > 0;)
-        out.append(chunk, static_cast<size_t>(n));
-    return out;
-}
 
 TEST(ZOpenFile, MissingFileAndFolderGiveNull) {
     TempDir dir;
@@ -46,52 +34,6 @@ TEST(ZOpenFile, BackslashesAreSeparators) {
     std::unique_ptr<ZFile> f(ZOpenFile("data\\misc\\a.txt", 131072));
     ASSERT_TRUE(f);
     EXPECT_EQ(ReadAll(f.get()), "hello");
-}
-
-// The same walk over every stream kind: reads across window edges, GetChar, seeks of every origin
-// (clamped, except on memory streams, whose position is set as asked), Tell.
-void ExerciseStream(ZFile* f, const std::string& content, bool clamps = true) {
-    const int32_t size = static_cast<int32_t>(content.size());
-    EXPECT_EQ(f->Tell(), 0);
-    std::string head(100, '\0');
-    EXPECT_EQ(f->Read(head.data(), 100), std::min<int32_t>(100, size));
-    EXPECT_EQ(head.substr(0, std::min<size_t>(100, content.size())), content.substr(0, 100));
-    f->Seek(0, 0);
-    EXPECT_EQ(ReadAll(f), content);
-    EXPECT_EQ(f->GetChar(), -1);
-    EXPECT_EQ(f->Tell(), size);
-
-    struct SeekCase {
-        int32_t offset, origin, expected;
-    } cases[] = {{10, 0, 10},
-                 {5, 1, 15},
-                 {-3, 1, 12},
-                 {-1, 2, size - 1},
-                 {-size, 2, 0},
-                 {size + 50, 0, size},
-                 {-10, 0, 0},
-                 {size / 2, 0, size / 2},
-                 {-(size / 2) + 1, 1, 1},
-                 {100, 2, size}};
-    for (const SeekCase& c : cases) {
-        f->Seek(c.offset, c.origin);
-        if (!clamps && f->Tell() != c.expected) {
-            ASSERT_EQ(f->GetChar(), -1); // outside the data: nothing to read
-            f->Seek(c.expected, 0);
-            continue;
-        }
-        ASSERT_EQ(f->Tell(), c.expected) << c.offset << "/" << c.origin;
-        int32_t ch = f->GetChar();
-        if (c.expected < size)
-            ASSERT_EQ(ch, static_cast<uint8_t>(content[c.expected])) << c.offset << "/" << c.origin;
-        else
-            ASSERT_EQ(ch, -1);
-        f->Seek(c.expected, 0);
-    }
-    // Byte by byte from a backward position.
-    f->Seek(size / 3, 0);
-    for (int32_t i = size / 3; i < size; ++i)
-        ASSERT_EQ(f->GetChar(), static_cast<uint8_t>(content[i])) << i;
 }
 
 TEST(ZOpenFile, BufferedFileAcrossWindows) {

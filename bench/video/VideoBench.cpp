@@ -1,0 +1,127 @@
+// Frames per second and memory of the GL device on one scene: a few thousand textured,
+// light-mapped quads covering a 640 x 480 picture about three times. The software rasteriser
+// draws the same scene for comparison (into its memory picture; the GL frame includes presenting
+// it in the window).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench/software/ZBenchScene.h"
+#include "plugin/software/ZSoftwareDevice.h"
+#include "plugin/video/ZD3DDevice.h"
+#include "plugin/video/ZD3DMultipassDevice.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kPolygons = 3000;
+constexpr double kOverdraw = 3.0;
+
+// Resident and peak resident memory of the process, in KiB.
+long StatusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, length, key) == 0)
+            return std::atol(line.c_str() + length + 1);
+    return 0;
+}
+
+// Starts a new peak measurement from the present resident size.
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
+    std::vector<int32_t> textures, lightMaps;
+    for (int i = 0; i < 16; ++i) {
+        zbench::Image t = zbench::MakeTexture(i);
+        int32_t h = device->CreateTexture(&t.header, 0);
+        device->UploadTexture(h, &t.header, t.pixels.data(), 0);
+        textures.push_back(h);
+        zbench::Image l = zbench::MakeLightMap(i);
+        h = device->CreateTexture(&l.header, ZTex::LightMap);
+        device->UploadTexture(h, &l.header, l.pixels.data(), ZTex::LightMap);
+        lightMaps.push_back(h);
+    }
+    zbench::Scene scene = zbench::MakeScene(kWidth, kHeight, kPolygons, kOverdraw);
+    std::vector<uint32_t> flags;
+    for (int i = 0; i < scene.Count(); ++i)
+        flags.push_back(static_cast<uint32_t>(textures[static_cast<size_t>(scene.texture[i])]) |
+                        (static_cast<uint32_t>(lightMaps[static_cast<size_t>(scene.lightMap[i])])
+                         << ZDraw::LightMapShift));
+    int64_t frames = 0;
+    for (auto _ : state) {
+        device->BeginFrame(0xFF000000, 3, 1.0f);
+        for (int i = 0; i < scene.Count(); ++i)
+            device->DrawPolygon(scene.Polygon(i), flags[static_cast<size_t>(i)], 4);
+        device->EndFrame();
+        ++frames;
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["Mpixels/s"] = benchmark::Counter(
+        static_cast<double>(frames) * scene.coveredPixels / 1e6, benchmark::Counter::kIsRate);
+    state.counters["polygons"] = scene.Count();
+    state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - baseline) / 1024.0;
+    for (int32_t t : textures)
+        device->ReleaseTexture(t);
+    for (int32_t l : lightMaps)
+        device->ReleaseTexture(l);
+}
+
+void GLScene(benchmark::State& state, bool multipass) {
+    if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    ResetPeak();
+    const long baseline = StatusKiB("VmRSS:");
+    {
+        std::unique_ptr<ZD3DDevice> descriptor;
+        if (multipass)
+            descriptor = std::make_unique<ZD3DMultipassDevice>("bench");
+        else
+            descriptor = std::make_unique<ZD3DDevice>("bench");
+        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
+                                                    : nullptr);
+        if (!device)
+            state.SkipWithError("no GL device");
+        else
+            DrawScene(state, device.get(), baseline);
+    }
+    if (window)
+        SDL_DestroyWindow(window);
+    // The video system stays open: the driver is loaded once for every benchmark of the run.
+}
+
+void BM_GLScene(benchmark::State& state) {
+    GLScene(state, false);
+}
+void BM_GLMultipassScene(benchmark::State& state) {
+    GLScene(state, true);
+}
+
+void BM_SoftwareScene(benchmark::State& state) {
+    ResetPeak();
+    const long baseline = StatusKiB("VmRSS:");
+    ZSoftwareDevice device(kWidth, kHeight);
+    DrawScene(state, &device, baseline);
+}
+
+BENCHMARK(BM_GLScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GLMultipassScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_SoftwareScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "plugin/software/ZSoftwareFullscreenDevice.h"
+
+#include <SDL.h>
+
+#include "platform/ZMessages.h"
+
+ZSoftwareFullscreenDevice::ZSoftwareFullscreenDevice(ZWindowHandle handle, int w, int h)
+    : ZSoftwareDevice(w, h), window(handle) {
+    if (!window)
+        return;
+    SDL_DisplayMode mode{};
+    mode.format = SDL_PIXELFORMAT_RGB555;
+    mode.w = w;
+    mode.h = h;
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowDisplayMode(window, &mode);
+    fullscreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+    // A 16-bit display surface decides the channel layout; any other keeps 5-5-5.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+        const SDL_PixelFormat* f = surface->format;
+        if (f && f->BytesPerPixel == 2) {
+            ZPixelLayout layout(f->Rmask, f->Gmask, f->Bmask);
+            if (layout.Valid())
+                SetLayout(layout);
+        }
+    }
+}
+
+ZSoftwareFullscreenDevice::~ZSoftwareFullscreenDevice() {
+    if (window && fullscreen)
+        SDL_SetWindowFullscreen(window, 0);
+}
+
+void ZSoftwareFullscreenDevice::EndFrame() {
+    presenter.Present(window, Pixels(), BufferWidth(), BufferHeight(), Layout());
+}
+
+int32_t ZSoftwareFullscreenDevice::OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
+    return (message == ZMsg::Size || message == ZMsg::ActivateApp) ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+#include "plugin/software/ZSoftwareWindowDevice.h"
+
+#include <SDL.h>
+
+#include "platform/ZMessages.h"
+
+void ZSoftwareWindowDevice::ClientSize(ZWindowHandle window, int& width, int& height) {
+    width = height = 0;
+    if (window)
+        SDL_GetWindowSizeInPixels(window, &width, &height);
+}
+
+ZSoftwareWindowDevice::ZSoftwareWindowDevice(ZWindowHandle handle)
+    : ZSoftwareDevice(0, 0), window(handle) {
+    int w = 0, h = 0;
+    ClientSize(window, w, h);
+    MakeBuffers(w / 2, h / 2);
+}
+
+void ZSoftwareWindowDevice::EndFrame() {
+    presenter.Present(window, Pixels(), BufferWidth(), BufferHeight(), Layout());
+}
+
+int32_t ZSoftwareWindowDevice::OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
+    if (message == ZMsg::Size) {
+        if (wParam != ZMsg::SizeMinimized)
+            MakeBuffers(ZMsg::LowWord(lParam) / 2, ZMsg::HighWord(lParam) / 2);
+        return 1;
+    }
+    return message == ZMsg::ActivateApp ? 1 : 0;
+}

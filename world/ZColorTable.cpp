@@ -1,0 +1,58 @@
+#include "world/ZColorTable.h"
+
+#include "foundation/ZFile.h"
+#include "foundation/ZFileScan.h"
+#include "world/ZText.h"
+
+ZColorTable::~ZColorTable() {
+    Clear();
+}
+
+void ZColorTable::Clear() {
+    for (void* e = entries.First(); e; e = entries.Next())
+        delete static_cast<Entry*>(e);
+    entries.Clear();
+    index.Clear();
+    count = 0;
+}
+
+int32_t ZColorTable::Load(const char* path) {
+    Clear();
+    ZFile* file = ZOpenFile(path, 131072);
+    if (!file)
+        return 1;
+    int32_t declared = 0;
+    ZFileScan(file, "%d", &declared);
+    // The count is only a promise: reading stops at the end of the data as well.
+    for (int32_t i = 0; i < declared; ++i) {
+        Entry* entry = new Entry{};
+        int32_t a = 0, r = 0, g = 0, b = 0;
+        ZFileScan(file, "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
+        if (entry->name[0] == '\0') {
+            delete entry;
+            break;
+        }
+        entry->argb = (static_cast<uint32_t>(a & 255) << 24) |
+                      (static_cast<uint32_t>(r & 255) << 16) |
+                      (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
+        entries.Append(entry);
+        index.Append(entry, entry->name);
+        ++count;
+    }
+    delete file;
+    return 0;
+}
+
+const ZColorTable::Entry* ZColorTable::Find(const char* name) const {
+    return name ? static_cast<const Entry*>(index.Find(name)) : nullptr;
+}
+
+uint32_t ZColorTable::Lookup(const char* name) const {
+    const Entry* e = Find(name);
+    return e ? e->argb : 0xFFFFFFFFu;
+}
+
+ZColorTable& ZGlobalColorTable() {
+    static ZColorTable table;
+    return table;
+}

@@ -1,0 +1,44 @@
+#include "world/ZText.h"
+
+#include <cstring>
+
+size_t ZCp949Fit(const char* text, size_t length, size_t limit) {
+    size_t i = 0;
+    while (i < length) {
+        size_t step = (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < length) ? 2 : 1;
+        if (i + step > limit)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+size_t ZCopyText(char* destination, size_t capacity, const char* source, size_t length) {
+    if (capacity == 0)
+        return 0;
+    size_t n = ZCp949Fit(source, length, capacity - 1);
+    std::memcpy(destination, source, n);
+    destination[n] = '\0';
+    return n;
+}
+
+size_t ZCopyText(char* destination, size_t capacity, const char* source) {
+    if (!source)
+        source = "";
+    return ZCopyText(destination, capacity, source, std::strlen(source));
+}
+
+bool ZEqualsNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}

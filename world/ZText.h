@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+// Small byte-string helpers shared by the object framework. Text is CP949: a byte of 0x80 or more
+// starts a two-byte character, and cutting text never splits one.
+
+// How many of the first length bytes of text fit into limit bytes without splitting a character.
+size_t ZCp949Fit(const char* text, size_t length, size_t limit);
+
+// Copies up to length bytes of source into destination (capacity bytes, terminator included),
+// cut on a character boundary; always terminates when capacity > 0. Returns the bytes copied.
+size_t ZCopyText(char* destination, size_t capacity, const char* source, size_t length);
+size_t ZCopyText(char* destination, size_t capacity, const char* source);
+
+// ASCII-only case-insensitive comparison (bytes of 0x80 and above compare exactly).
+bool ZEqualsNoCase(const char* a, const char* b);
