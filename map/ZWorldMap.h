@@ -47,6 +47,8 @@ class ZWorldMap {
 
     // Light groups: switching one marks the map for relighting.
     void SetLightGroup(const char* name, int32_t on);
+    // 1 on, 0 off, -1 when the map has no such group.
+    int32_t LightGroupState(const char* name) const;
     bool NeedsRelight() const { return relight; }
     void ClearRelight() { relight = false; }
 

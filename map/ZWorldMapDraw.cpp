@@ -321,7 +321,8 @@ int32_t ZWorldMap::CollectVisible(ZView* view) {
     auto accept = [&](int32_t leaf) {
         ZMapLeaf& l = leaves[size_t(leaf)];
         leafMarks[size_t(leaf)] = frame;
-        for (int32_t n = l.parent; n >= 0 && nodeMarks[size_t(n)] != frame; n = nodes[size_t(n)].parent)
+        for (int32_t n = l.parent; n >= 0 && nodeMarks[size_t(n)] != frame;
+             n = nodes[size_t(n)].parent)
             nodeMarks[size_t(n)] = frame;
         for (int32_t m = 0; m < l.markCount; ++m)
             faceCandidate[markSurfaces[size_t(l.firstMark + m)]] = frame;
