@@ -74,6 +74,36 @@ TEST(LightGroupTest, SwitchingAStyleChangesOnlyItsFaces) {
     EXPECT_EQ(map.FaceLights()[1].currentU, map.FaceLights()[1].pageU) << "untouched";
 }
 
+TEST(LightGroupTest, DynamicLightsBrightenNearbyFacesForOneRound) {
+    ZSoftwareDevice device(64, 64);
+    ZRenderer renderer;
+    renderer.video = &device;
+    ZWorldMap map(&renderer);
+    ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
+    std::unique_ptr<ZView> view(renderer.CreateView("perspective"));
+    map.Draw(view.get());
+    const float* s = map.StartPosition();
+    const float at[3] = {s[0], s[1] + 16, s[2]};
+    EXPECT_EQ(map.AddDynamicLight(at, 0x00FFFFFF, 300), 1);
+    map.UpdateDynamicLights();
+    const int lit = map.DynamicallyLitFaces();
+    EXPECT_GT(lit, 3);
+    EXPECT_LE(lit, 127);
+    int onBlocks = 0;
+    for (const ZMapFaceLight& l : map.FaceLights())
+        onBlocks += l.page >= 0 && l.currentHandle != l.pageHandle;
+    EXPECT_EQ(onBlocks, lit) << "every lit face shows a temporary block";
+    // A round without lights gives every face its own map back.
+    map.UpdateDynamicLights();
+    EXPECT_EQ(map.DynamicallyLitFaces(), 0);
+    for (const ZMapFaceLight& l : map.FaceLights())
+        if (l.page >= 0)
+            ASSERT_EQ(l.currentHandle, l.pageHandle);
+    for (int i = 0; i < 20; ++i)
+        map.AddDynamicLight(at, 0x00FFFFFF, 300);
+    EXPECT_EQ(map.AddDynamicLight(at, 0x00FFFFFF, 300), 16) << "at most 16 a round";
+}
+
 TEST(LightGroupTest, SavedLevelSwitchesItsGroupsOnAgain) {
     TempDir dir;
     ScopedChdir here(dir.Path());
