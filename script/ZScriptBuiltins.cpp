@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +58,15 @@ const char* TextOf(const ZScriptValue* v) {
 
 } // namespace
 
-int32_t ZScriptParser::FindBuiltin(const char* name) {
+int32_t ZScriptParser::FindBuiltin(const char* name, int32_t length) {
+    static const auto lengths = [] {
+        std::array<int32_t, kBuiltinCount> l{};
+        for (int32_t i = 0; i < kBuiltinCount; ++i)
+            l[static_cast<size_t>(i)] = static_cast<int32_t>(strlen(kBuiltinNames[i]));
+        return l;
+    }();
     for (int32_t i = 0; i < kBuiltinCount; ++i)
-        if (ZEqualNoCase(kBuiltinNames[i], name))
+        if (lengths[static_cast<size_t>(i)] == length && ZEqualNoCase(kBuiltinNames[i], name))
             return i;
     return -1;
 }

@@ -49,7 +49,8 @@ void ZScriptParser::Update(float dt) {
     if (processText) {
         Busy guard(this);
         if (guard.ok) {
-            ZScriptLexer::State saved = lex.Save();
+            ZScriptLexer::State saved;
+            lex.Save(saved);
             ZScriptValue out;
             Invoke(processText, processPosition, nullptr, 0, out);
             lex.Restore(saved);
@@ -174,6 +175,20 @@ void ZScriptParser::Retire(Text* text) {
         retired.push_back(text);
 }
 
+ZTokenCache* ZScriptParser::CacheFor(const char* text) {
+    if (current && current->bytes == text)
+        return &current->tokens;
+    if (mainScript && mainScript->bytes == text)
+        return &mainScript->tokens;
+    for (CacheSlot& slot : cache)
+        if (slot.text && slot.text->bytes == text)
+            return &slot.text->tokens;
+    for (Text* t : retired)
+        if (t->bytes == text)
+            return &t->tokens;
+    return nullptr;
+}
+
 void ZScriptParser::ReleaseRetired() {
     for (Text* t : retired) {
         if (lex.text == t->bytes)
@@ -273,7 +288,7 @@ void ZScriptParser::ScanText(bool reset) {
     loading = 1;
     if (reset)
         scanning->functionCount = 0;
-    lex.SetText(scanning->bytes, 0);
+    lex.SetText(scanning->bytes, 0, &scanning->tokens);
     Next();
     int32_t depth = 0;
     while (!lex.token.IsEnd()) {
@@ -309,6 +324,7 @@ void ZScriptParser::ScanText(bool reset) {
                     Function& f = scanning->functions[scanning->functionCount++];
                     memcpy(f.name, name, sizeof name);
                     f.position = lex.position;
+                    f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
                 }
                 lex.SkipPastParen();
                 Next();
@@ -322,7 +338,7 @@ void ZScriptParser::ScanText(bool reset) {
     if (reset && scanning == current) {
         int32_t f = FindFunction("ScriptMain");
         if (f >= 0)
-            lex.SetText(scanning->bytes, scanning->functions[f].position);
+            lex.SetText(scanning->bytes, scanning->functions[f].position, &scanning->tokens);
     }
     loading = 0;
 }
@@ -333,7 +349,8 @@ void ZScriptParser::RunScriptFunction(const char* functionText, ZObjBase* forObj
     Busy guard(this);
     if (!guard.ok)
         return;
-    ZScriptLexer::State saved = lex.Save();
+    ZScriptLexer::State saved;
+    lex.Save(saved);
     Text* savedCurrent = current;
     ZObjBase* savedOwner = owner;
     owner = forObject;

@@ -45,11 +45,17 @@ struct NestGuard {
 // Tables
 
 int32_t ZScriptParser::FindFunction(const char* name) const {
+    return FindFunction(name, ZNameHash(name, ZScriptValue::kNameCapacity));
+}
+
+int32_t ZScriptParser::FindFunction(const char* name, uint32_t hash) const {
     if (!current)
         return -1;
-    for (int32_t i = 0; i < current->functionCount; ++i)
-        if (ZEqualNoCase(current->functions[i].name, name))
+    for (int32_t i = 0; i < current->functionCount; ++i) {
+        const Function& f = current->functions[i];
+        if (f.hash == hash && ZEqualNoCase(f.name, name))
             return i;
+    }
     return -1;
 }
 
@@ -59,17 +65,26 @@ void ZScriptParser::AddFunction(const char* name, int32_t position) {
     Function& f = current->functions[current->functionCount++];
     ZCopyCut(f.name, name, kFunctionNameCapacity);
     f.position = position;
+    f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
 }
 
 ZScriptValue* ZScriptParser::LookupVariable(const char* name) {
+    return LookupVariable(name, ZNameHash(name, ZScriptValue::kNameCapacity));
+}
+
+ZScriptValue* ZScriptParser::LookupVariable(const char* name, uint32_t hash) {
     char key[ZScriptValue::kNameCapacity];
-    CutName(key, name);
+    const char* k = name;
+    if (strnlen(name, sizeof key) >= sizeof key) {
+        CutName(key, name);
+        k = key;
+    }
     int32_t base = FrameBase();
     for (int32_t i = localCount - 1; i >= base; --i)
-        if (ZEqualNoCase(locals[i].name, key))
+        if (localHash[i] == hash && ZEqualNoCase(locals[i].name, k))
             return &locals[i];
     for (int32_t i = 0; i < globalCount; ++i)
-        if (ZEqualNoCase(globals[i].name, key))
+        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, k))
             return &globals[i];
     return nullptr;
 }
@@ -77,8 +92,9 @@ ZScriptValue* ZScriptParser::LookupVariable(const char* name) {
 ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
     char key[ZScriptValue::kNameCapacity];
     CutName(key, name);
+    uint32_t hash = ZNameHash(key, ZScriptValue::kNameCapacity);
     for (int32_t i = 0; i < globalCount; ++i)
-        if (ZEqualNoCase(globals[i].name, key))
+        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, key))
             return &globals[i];
     return nullptr;
 }
@@ -86,9 +102,10 @@ ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
 ZScriptValue* ZScriptParser::CreateGlobal(const char* name) {
     if (globalCount >= kMaxGlobals)
         return nullptr;
-    ZScriptValue& v = globals[globalCount++];
+    ZScriptValue& v = globals[globalCount];
     v.SetInt(0);
     v.SetName(name);
+    globalHash[globalCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
     return &v;
 }
 
@@ -103,9 +120,10 @@ ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
 ZScriptValue* ZScriptParser::CreateLocal(const char* name) {
     if (localCount >= kMaxLocals)
         return nullptr;
-    ZScriptValue& v = locals[localCount++];
+    ZScriptValue& v = locals[localCount];
     v.SetInt(0);
     v.SetName(name);
+    localHash[localCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
     return &v;
 }
 
@@ -120,27 +138,42 @@ ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
     return v;
 }
 
+namespace {
+
+struct ParamNames {
+    char name[ZScriptParser::kMaxArguments + 1][8];
+    uint32_t hash[ZScriptParser::kMaxArguments + 1];
+    ParamNames() {
+        for (int32_t i = 0; i <= ZScriptParser::kMaxArguments; ++i) {
+            snprintf(name[i], sizeof name[i], "Param%d", static_cast<int>(i));
+            hash[i] = ZNameHash(name[i], ZScriptValue::kNameCapacity);
+        }
+    }
+};
+const ParamNames kParams;
+
+} // namespace
+
 ZScriptValue* ZScriptParser::Param(int32_t index) {
-    char name[16];
-    snprintf(name, sizeof name, "Param%d", index);
-    return LookupVariable(name);
+    return LookupVariable(kParams.name[index], kParams.hash[index]);
 }
 
 void ZScriptParser::PushArguments(ZScriptValue* args, int32_t count) {
     // Last argument first, so Param1 is the newest local.
     for (int32_t i = count - 1; i >= 0; --i) {
-        ZScriptValue& v = locals[localCount++];
+        ZScriptValue& v = locals[localCount];
         v.CopyFrom(args[i]);
-        char name[16];
-        snprintf(name, sizeof name, "Param%d", i + 1);
-        v.SetName(name);
+        v.SetName(kParams.name[i + 1]);
+        localHash[localCount++] = kParams.hash[i + 1];
     }
 }
 
 void ZScriptParser::PopLocals(int32_t base) {
     for (int32_t i = base; i < localCount; ++i) {
-        locals[i].SetInt(0);
+        if (locals[i].kind != ZScriptValue::Int)
+            locals[i].SetInt(0);
         locals[i].name[0] = 0;
+        localHash[i] = 0;
     }
     localCount = base;
 }
@@ -191,6 +224,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
         if (op) {
             char name[ZScriptToken::MaxText + 1];
             memcpy(name, t.text, static_cast<size_t>(t.length) + 1);
+            uint32_t hash = t.hash;
             bool isVariable = t.type == ZTypeVariable;
             lex.position = after;
             Next();
@@ -206,7 +240,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
                 else if (isVariable)
                     target = CreateVariable(name);
             } else {
-                target = LookupVariable(name);
+                target = LookupVariable(name, hash);
                 if (target)
                     skip = loading && IsGlobal(target);
                 else if (isVariable)
@@ -434,11 +468,11 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
             Next();
             return nullptr;
         case ZTokInteger:
-            out.SetInt(ZScriptLexer::ToInt(t.text));
+            out.SetInt(t.intValue);
             Next();
             return nullptr;
         case ZTokFloat:
-            out.SetFloat(strtof(t.text, nullptr));
+            out.SetFloat(t.floatValue);
             Next();
             return nullptr;
         case ZTokVector:
@@ -447,24 +481,24 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
             return nullptr;
         case ZTokIdentifier: {
             if (t.type == ZTypeVariable) {
-                ZScriptValue* v = LookupVariable(t.text);
+                ZScriptValue* v = LookupVariable(t.text, t.hash);
                 if (!v)
                     v = CreateVariable(t.text);
                 out.CopyFrom(*v);
                 Next();
                 return v;
             }
-            int32_t builtin = FindBuiltin(t.text);
+            int32_t builtin = FindBuiltin(t.text, t.length);
             if (builtin >= 0) {
                 CallByName(builtin, -1, out);
                 return nullptr;
             }
-            int32_t function = FindFunction(t.text);
+            int32_t function = FindFunction(t.text, t.hash);
             if (function >= 0) {
                 CallByName(-1, function, out);
                 return nullptr;
             }
-            ZScriptValue* v = LookupVariable(t.text);
+            ZScriptValue* v = LookupVariable(t.text, t.hash);
             if (!v && globalCount > 0)
                 v = &globals[0];
             if (v)
@@ -530,7 +564,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     Jump(resumeText, resume);
 }
 
-void ZScriptParser::Invoke(const Text* text, int32_t position, ZScriptValue* args, int32_t count,
+void ZScriptParser::Invoke(Text* text, int32_t position, ZScriptValue* args, int32_t count,
                            ZScriptValue& out) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
@@ -543,7 +577,7 @@ void ZScriptParser::Invoke(const Text* text, int32_t position, ZScriptValue* arg
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
-    lex.SetText(text->bytes, position);
+    lex.SetText(text->bytes, position, &text->tokens);
     lex.SkipPastParen();
     Next();
     if (lex.token.IsBrace('{'))
@@ -560,7 +594,8 @@ void ZScriptParser::CallFunction(const char* name) {
     if (f < 0)
         return;
     Busy guard(this);
-    ZScriptLexer::State saved = lex.Save();
+    ZScriptLexer::State saved;
+    lex.Save(saved);
     ZScriptValue out;
     Invoke(current, current->functions[f].position, nullptr, 0, out);
     lex.Restore(saved);
@@ -582,17 +617,33 @@ void ZScriptParser::Condition(ZScriptValue& out) {
 }
 
 void ZScriptParser::SkipBlock() {
-    // Current token is "{"; leaves the token after the matching "}" current.
+    // Current token is "{"; leaves the token after the matching "}" current. Where the block
+    // ends is remembered with the brace, so a block passed over again (a switch left by "break",
+    // an if not taken in a loop) costs one step.
+    ZTokenCache* tokens = lex.cache;
+    int32_t brace = lex.entry;
+    if (tokens && brace >= 0) {
+        int32_t end = tokens->entries[static_cast<size_t>(brace)].blockEnd;
+        if (end >= 0) {
+            lex.position = end;
+            Next();
+            return;
+        }
+    }
     int32_t depth = 0;
     while (!lex.token.IsEnd()) {
         if (lex.token.IsBrace('{'))
             ++depth;
-        else if (lex.token.IsBrace('}') && --depth == 0) {
-            Next();
-            return;
-        }
+        else if (lex.token.IsBrace('}') && --depth == 0)
+            break;
         Next();
     }
+    if (lex.exhausted)
+        return;
+    if (tokens && brace >= 0 && lex.cache == tokens)
+        tokens->entries[static_cast<size_t>(brace)].blockEnd = lex.position;
+    if (!lex.token.IsEnd())
+        Next();
 }
 
 void ZScriptParser::SkipStatement() {

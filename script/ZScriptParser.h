@@ -35,6 +35,7 @@ class ZScriptParser : public ZObjBase {
     struct Function {
         char name[kFunctionNameCapacity];
         int32_t position; // just after the "(" of the definition
+        uint32_t hash;    // ZNameHash of the name as variables compare it (first 31 bytes)
     };
 
     // A loaded text and the function table its last scan built.
@@ -43,6 +44,7 @@ class ZScriptParser : public ZObjBase {
         Function functions[kMaxFunctions];
         int32_t functionCount = 0;
         bool isMain = false;
+        ZTokenCache tokens;
     };
 
     ZScriptParser();
@@ -112,10 +114,19 @@ class ZScriptParser : public ZObjBase {
 
     // Lexer shortcuts.
     void Next() { lex.NextToken(); }
+    // Moves the lexer to a position of a text (keeping the token cache when the text stays).
+    void MoveTo(const char* text, int32_t position) {
+        if (text != lex.text)
+            lex.cache = CacheFor(text);
+        lex.text = text;
+        lex.position = position;
+        lex.tokenStart = position;
+    }
     void Jump(const char* text, int32_t position) {
-        lex.SetText(text, position);
+        MoveTo(text, position);
         lex.NextToken();
     }
+    ZTokenCache* CacheFor(const char* text);
     bool Stopped() const { return runState == 2 || lex.exhausted; }
 
     // Expressions, lowest precedence first. Each starts at the current token and leaves the
@@ -146,17 +157,18 @@ class ZScriptParser : public ZObjBase {
     void SkipParens();
 
     // Calls.
-    void Invoke(const Text* text, int32_t position, ZScriptValue* args, int32_t count,
-                ZScriptValue& out);
+    void Invoke(Text* text, int32_t position, ZScriptValue* args, int32_t count, ZScriptValue& out);
     void PushArguments(ZScriptValue* args, int32_t count);
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
     ZScriptValue* CreateVariable(const char* name);
     ZScriptValue* CreateLocal(const char* name);
+    ZScriptValue* LookupVariable(const char* name, uint32_t hash);
+    int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
 
     // Built-ins.
-    static int32_t FindBuiltin(const char* name);
+    static int32_t FindBuiltin(const char* name, int32_t length);
     void RunBuiltin(int32_t builtin);
     void IssueCommands(const char* text);
     void LoadZed(const char* path);
@@ -212,8 +224,10 @@ class ZScriptParser : public ZObjBase {
     int32_t loadDepth = 0;
 
     ZScriptValue globals[kMaxGlobals];
+    uint32_t globalHash[kMaxGlobals] = {}; // ZNameHash of each name, to pass over others fast
     int32_t globalCount = 0;
     ZScriptValue locals[kMaxLocals];
+    uint32_t localHash[kMaxLocals] = {};
     int32_t localCount = 0;
     int32_t frames[kMaxFrames] = {};
     int32_t frameDepth = 0;
