@@ -160,7 +160,7 @@ class ZScriptLexer {
 
   private:
     char buffer[ZScriptToken::MaxText + 1] = {};
-    void Scan();
+    __attribute__((noinline)) void Scan();
     void SetEnd();
     void Append(unsigned char c);
     void Finish(int32_t cls, int32_t type);

@@ -214,7 +214,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
         if (s[p] == '=' && s[p + 1] != '=') {
             op = '=';
             after = p + 1;
-        } else if (s[p] && strchr("+-*/%", s[p])) {
+        } else if (s[p] == '+' || s[p] == '-' || s[p] == '*' || s[p] == '/' || s[p] == '%') {
             int32_t q = lex.SkipBlank(p + 1);
             if (s[q] == '=' && s[q + 1] != '=') {
                 op = s[p];
@@ -336,6 +336,31 @@ void ZScriptParser::Compare(ZScriptValue& out) {
     ZScriptValue rhs;
     Additive(rhs);
     bool r = false;
+    if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+        int32_t a = out.intValue, b = rhs.intValue;
+        switch (op) {
+            case ZCmpEqual:
+                r = a == b;
+                break;
+            case ZCmpNotEqual:
+                r = a != b;
+                break;
+            case ZCmpLessEqual:
+                r = a <= b;
+                break;
+            case ZCmpLess:
+                r = a < b;
+                break;
+            case ZCmpGreaterEqual:
+                r = a >= b;
+                break;
+            case ZCmpGreater:
+                r = a > b;
+                break;
+        }
+        out.intValue = r ? 1 : 0;
+        return;
+    }
     switch (op) {
         case ZCmpEqual:
             r = ZScriptValue::Equal(out, rhs);
@@ -369,6 +394,13 @@ void ZScriptParser::Additive(ZScriptValue& out) {
         Next();
         ZScriptValue rhs;
         Multiplicative(rhs);
+        if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+            // The common case without the scratch slots; wraps like the value operations do.
+            uint32_t a = static_cast<uint32_t>(out.intValue);
+            uint32_t b = static_cast<uint32_t>(rhs.intValue);
+            out.intValue = static_cast<int32_t>(plus ? a + b : a - b);
+            continue;
+        }
         out.CopyFrom(plus ? *ZScriptValue::Add(out, rhs) : *ZScriptValue::Subtract(out, rhs));
     }
 }
@@ -385,6 +417,11 @@ void ZScriptParser::Multiplicative(ZScriptValue& out) {
         Next();
         ZScriptValue rhs;
         Unary(rhs);
+        if (op == '*' && out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+            out.intValue = static_cast<int32_t>(static_cast<uint32_t>(out.intValue) *
+                                                static_cast<uint32_t>(rhs.intValue));
+            continue;
+        }
         if (op == '*')
             out.CopyFrom(*ZScriptValue::Multiply(out, rhs));
         else if (op == '/')
