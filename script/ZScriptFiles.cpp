@@ -176,6 +176,8 @@ void ZScriptParser::Retire(Text* text) {
 }
 
 ZTokenCache* ZScriptParser::CacheFor(const char* text) {
+    if (!tokenCacheEnabled)
+        return nullptr;
     if (current && current->bytes == text)
         return &current->tokens;
     if (mainScript && mainScript->bytes == text)
@@ -288,7 +290,7 @@ void ZScriptParser::ScanText(bool reset) {
     loading = 1;
     if (reset)
         scanning->functionCount = 0;
-    lex.SetText(scanning->bytes, 0, &scanning->tokens);
+    lex.SetText(scanning->bytes, 0, TokensOf(scanning));
     Next();
     int32_t depth = 0;
     while (!lex.token.IsEnd()) {
@@ -338,7 +340,7 @@ void ZScriptParser::ScanText(bool reset) {
     if (reset && scanning == current) {
         int32_t f = FindFunction("ScriptMain");
         if (f >= 0)
-            lex.SetText(scanning->bytes, scanning->functions[f].position, &scanning->tokens);
+            lex.SetText(scanning->bytes, scanning->functions[f].position, TokensOf(scanning));
     }
     loading = 0;
 }

@@ -614,7 +614,7 @@ void ZScriptParser::Invoke(Text* text, int32_t position, ZScriptValue* args, int
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
-    lex.SetText(text->bytes, position, &text->tokens);
+    lex.SetText(text->bytes, position, TokensOf(text));
     lex.SkipPastParen();
     Next();
     if (lex.token.IsBrace('{'))

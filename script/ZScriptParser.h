@@ -94,6 +94,10 @@ class ZScriptParser : public ZObjBase {
     }
     bool StepBudgetExhausted() const { return lex.exhausted; }
 
+    // Without the token cache every token is scanned from the text each time it is read, which
+    // is slower and must behave exactly the same (the fuzzer compares the two).
+    void SetTokenCacheEnabled(bool enabled) { tokenCacheEnabled = enabled; }
+
     // Every command text the interpreter issues goes through here first (a tool prints them).
     using CommandObserver = void (*)(void* context, const char* text);
     void SetCommandObserver(CommandObserver observer, void* context) {
@@ -127,6 +131,7 @@ class ZScriptParser : public ZObjBase {
         lex.NextToken();
     }
     ZTokenCache* CacheFor(const char* text);
+    ZTokenCache* TokensOf(Text* text) { return tokenCacheEnabled ? &text->tokens : nullptr; }
     bool Stopped() const { return runState == 2 || lex.exhausted; }
 
     // Expressions, lowest precedence first. Each starts at the current token and leaves the
@@ -253,4 +258,5 @@ class ZScriptParser : public ZObjBase {
     void* commandContext = nullptr;
     ActionStateSource actionSource = nullptr;
     int32_t zedRefused = 0;
+    bool tokenCacheEnabled = true;
 };
