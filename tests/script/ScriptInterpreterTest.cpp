@@ -319,6 +319,26 @@ TEST(ScriptInterpreter, StepBudgetStopsARunawayLoop) {
     EXPECT_NE(f.Global("$n"), "INT 0");
 }
 
+TEST(ScriptInterpreter, LongNamesAreCutTheSameWayEverywhere) {
+    ScriptFixture f;
+    std::string longName = "$" + std::string(40, 'n');
+    std::string sameStart = "$" + std::string(30, 'n') + "different";
+    f.Load(longName + " = 5; ScriptMain() { " + sameStart + " = " + longName + " + 1; }");
+    // Both names keep their first 31 bytes, so they name one variable.
+    EXPECT_EQ(f.parser->GlobalCount(), 2);
+    EXPECT_EQ(f.Global(longName.c_str()), "INT 6");
+    EXPECT_EQ(std::string(f.parser->Global(1).name), longName.substr(0, 31));
+}
+
+TEST(ScriptInterpreter, KoreanTextIsCp949) {
+    // Verbs and names in the program's own literals are the bytes the data holds.
+    EXPECT_STREQ("끄기", "\xB2\xF4\xB1\xE2");
+    EXPECT_STREQ("유저", "\xC0\xAF\xC0\xFA");
+    ScriptFixture f;
+    f.Load("$r = 0; ScriptMain() { $r = \"\xC3\xCA\xB1\xE2\xC8\xAD\" == \"초기화\"; }");
+    EXPECT_EQ(f.Global("$r"), "INT 1");
+}
+
 TEST(ScriptInterpreter, EvaluateUsesTheCurrentFunctions) {
     ScriptFixture f;
     f.Load("Twice() { return Param1 * 2; }");

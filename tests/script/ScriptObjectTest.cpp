@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -368,6 +369,27 @@ TEST_F(ScriptFiles, LoadZedRefusesBadFiles) {
     f.Load("ScriptMain() { LoadZed(\"points.zed\"); }");
     EXPECT_EQ(f.parser->PointCount(), ZScriptParser::kMaxPoints);
     EXPECT_EQ(std::string(f.parser->Point(0).name), std::string(31, 'p'));
+}
+
+TEST_F(ScriptFiles, ScprunPrintsGlobalsAndCommands) {
+    Write("demo.scp", "$n = 0; $f = 2.5; $v = Vec(1, 2.5, -3); $s = \"text\";\n"
+                      "ScriptMain() {\n"
+                      "  LoadObject(\"ZScriptParser\", \"Helper\", \"\");\n"
+                      "  SendMessage(\"Helper\", \"equal\", \"$x INT 5\");\n"
+                      "  DeleteObject(\"Helper\");\n"
+                      "}\n"
+                      "Process() { $n++; }\n");
+    std::string command =
+        dusk::test::BinDir() + "/scprun demo.scp --updates 3 --commands > out.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(dusk::test::ReadFile(dir.File("out.txt")), "> create ZScriptParser \"\"as Helper\n"
+                                                         "> delete Helper\n"
+                                                         "$WorkingFile\tSTRING\tdemo.scp\n"
+                                                         "$n\tINT\t3\n"
+                                                         "$f\tFLOAT\t2.5\n"
+                                                         "$v\tVECTOR\t1,2.5,-3\n"
+                                                         "$s\tSTRING\ttext\n");
+    EXPECT_NE(std::system((dusk::test::BinDir() + "/scprun missing.scp 2>/dev/null").c_str()), 0);
 }
 
 } // namespace
