@@ -52,7 +52,7 @@ void ZScriptParser::Update(float dt) {
             ZScriptLexer::State saved;
             lex.Save(saved);
             ZScriptValue out;
-            Invoke(processText, processPosition, nullptr, 0, out);
+            Invoke(processText, processPosition, 0, 0, out);
             lex.Restore(saved);
             runState = 0;
         }

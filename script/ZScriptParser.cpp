@@ -158,11 +158,11 @@ ZScriptValue* ZScriptParser::Param(int32_t index) {
     return LookupVariable(kParams.name[index], kParams.hash[index]);
 }
 
-void ZScriptParser::PushArguments(ZScriptValue* args, int32_t count) {
+void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
     // Last argument first, so Param1 is the newest local.
     for (int32_t i = count - 1; i >= 0; --i) {
         ZScriptValue& v = locals[localCount];
-        v.CopyFrom(args[i]);
+        v.CopyFrom(argPool[static_cast<size_t>(argBase + i)]);
         v.SetName(kParams.name[i + 1]);
         localHash[localCount++] = kParams.hash[i + 1];
     }
@@ -559,7 +559,12 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     Text* text = current;
     int32_t position = function >= 0 ? current->functions[function].position : 0;
     Next();
-    ZScriptValue args[kMaxArguments];
+    // Arguments are evaluated into a stack of values kept for reuse; the slots of calls nested
+    // inside an argument lie above these.
+    int32_t argBase = argTop;
+    while (static_cast<int32_t>(argPool.size()) < argBase + kMaxArguments)
+        argPool.emplace_back();
+    argTop = argBase + kMaxArguments;
     int32_t count = 0;
     int32_t resume;
     if (lex.token.IsOp('(')) {
@@ -567,7 +572,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
         if (!lex.token.IsOp(')')) {
             for (;;) {
                 if (count < kMaxArguments) {
-                    Assign(args[count++]);
+                    Assign(argPool[static_cast<size_t>(argBase + count++)]);
                 } else {
                     ZScriptValue extra; // arguments past the tenth are evaluated and dropped
                     Assign(extra);
@@ -587,7 +592,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     if (builtin >= 0) {
         if (localCount + count <= kMaxLocals) {
             int32_t base = localCount;
-            PushArguments(args, count);
+            PushArguments(argBase, count);
             result.SetInt(0);
             RunBuiltin(builtin);
             out.CopyFrom(result);
@@ -596,12 +601,18 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
             out.SetInt(0);
         }
     } else {
-        Invoke(text, position, args, count, out);
+        Invoke(text, position, argBase, count, out);
     }
+    for (int32_t i = 0; i < count; ++i) {
+        ZScriptValue& a = argPool[static_cast<size_t>(argBase + i)];
+        if (a.kind != ZScriptValue::Int)
+            a.SetInt(0);
+    }
+    argTop = argBase;
     Jump(resumeText, resume);
 }
 
-void ZScriptParser::Invoke(Text* text, int32_t position, ZScriptValue* args, int32_t count,
+void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_t count,
                            ZScriptValue& out) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
@@ -610,7 +621,7 @@ void ZScriptParser::Invoke(Text* text, int32_t position, ZScriptValue* args, int
         return;
     }
     frames[frameDepth++] = localCount;
-    PushArguments(args, count);
+    PushArguments(argBase, count);
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
@@ -634,7 +645,7 @@ void ZScriptParser::CallFunction(const char* name) {
     ZScriptLexer::State saved;
     lex.Save(saved);
     ZScriptValue out;
-    Invoke(current, current->functions[f].position, nullptr, 0, out);
+    Invoke(current, current->functions[f].position, 0, 0, out);
     lex.Restore(saved);
     runState = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "script/ZScriptLexer.h"
@@ -162,8 +163,8 @@ class ZScriptParser : public ZObjBase {
     void SkipParens();
 
     // Calls.
-    void Invoke(Text* text, int32_t position, ZScriptValue* args, int32_t count, ZScriptValue& out);
-    void PushArguments(ZScriptValue* args, int32_t count);
+    void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out);
+    void PushArguments(int32_t argBase, int32_t count);
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
     ZScriptValue* CreateVariable(const char* name);
@@ -252,7 +253,9 @@ class ZScriptParser : public ZObjBase {
     // interpreter is idle again.
     std::vector<Text*> retired;
     int32_t busy = 0;
-    ZScriptValue scratch; // target of names that cannot be stored (a full table)
+    ZScriptValue scratch;             // target of names that cannot be stored (a full table)
+    std::deque<ZScriptValue> argPool; // argument values of the calls being evaluated
+    int32_t argTop = 0;
 
     CommandObserver commandObserver = nullptr;
     void* commandContext = nullptr;
