@@ -236,6 +236,40 @@ TEST_F(ScriptFiles, RunScriptFunctionOnBehalfOfAnObject) {
     f.world.Frame(0.0f, 0);
 }
 
+TEST_F(ScriptFiles, SubScriptsNestThroughObjects) {
+    std::filesystem::create_directories(dir.File("sub"));
+    Write("sub/a.scp", "f() { $trace = $trace + \"a\"; SetObjValue(\"who\", \"A\");\n"
+                       "  SendMessage(\"B\", \"스크립트실행\", \"b.g\");\n"
+                       "  SetObjValue(\"after\", 1); $trace = $trace + \"A\"; }");
+    Write("sub/b.scp", "g() { $trace = $trace + \"b\"; SetObjValue(\"who\", \"B\"); }");
+    Write("sub/c.scp", "h() { ChangeScript(\"two\"); $trace = $trace + \"c\"; }");
+    Write("two.scp", "$n = 0; Process() { $n++; }");
+    ScriptFixture f;
+    ProbeObject::runner = f.parser;
+    f.Load("$ScriptFolder = \"sub/\"; $trace = \"\"; Main() { }");
+    RunCommands(&f.world, "create ZObjProbe \"\"as A");
+    RunCommands(&f.world, "create ZObjProbe \"\"as B");
+    ProbeObject* a = Probe(f, "A");
+    ProbeObject* b = Probe(f, "B");
+    RunCommands(&f.world, "message A \"스크립트실행 a.f\"");
+    EXPECT_EQ(f.Global("$trace"), "STRING abA");
+    // Each function ran for its own object, and the outer owner came back after the inner call.
+    EXPECT_STREQ(a->GetVariable("who")->Text(), "A");
+    EXPECT_STREQ(b->GetVariable("who")->Text(), "B");
+    EXPECT_NE(a->GetVariable("after"), nullptr);
+    EXPECT_EQ(b->GetVariable("after"), nullptr);
+    EXPECT_GE(f.parser->FindFunction("Main"), 0);
+
+    // A script change inside a sub-script leaves the new script current afterwards.
+    f.Load("$ScriptFolder = \"sub/\"; ScriptMain() { AddScriptFileList(\"two.scp\"); }");
+    RunCommands(&f.world, "message A \"스크립트실행 c.h\"");
+    EXPECT_EQ(f.Global("$trace"), "STRING abA");
+    EXPECT_GE(f.parser->FindFunction("Process"), 0);
+    f.world.Frame(0.1f, 0);
+    EXPECT_EQ(f.Global("$n"), "INT 1");
+    ProbeObject::runner = nullptr;
+}
+
 TEST_F(ScriptFiles, BuiltinsThatNeedAnOwnerDoNothingWithoutOne) {
     ScriptFixture f;
     f.Load("$v = 5; ScriptMain() { SetObjValue(\"a\", 1); $v = GetObjValue(\"a\"); "
