@@ -287,6 +287,9 @@ void ZScriptParser::ScanText(bool reset) {
     Busy guard(this);
     if (!guard.ok)
         return;
+    // A scan may start inside another one (a top-level statement that messages an object which
+    // runs a sub-script); the outer scan must still be loading when the inner one ends.
+    uint8_t outerLoading = loading;
     loading = 1;
     if (reset)
         scanning->functionCount = 0;
@@ -342,7 +345,7 @@ void ZScriptParser::ScanText(bool reset) {
         if (f >= 0)
             lex.SetText(scanning->bytes, scanning->functions[f].position, TokensOf(scanning));
     }
-    loading = 0;
+    loading = outerLoading;
 }
 
 void ZScriptParser::RunScriptFunction(const char* functionText, ZObjBase* forObject) {

@@ -192,9 +192,11 @@ void ZScriptParser::EvaluateList(ZScriptValue& out) {
 ZScriptValue ZScriptParser::Evaluate(const char* expression) {
     ZScriptValue out;
     Busy guard(this);
+    int32_t base = localCount;
     lex.SetText(expression, 0);
     Next();
     EvaluateList(out);
+    PopLocals(base); // $-names it made outside any call
     return out;
 }
 

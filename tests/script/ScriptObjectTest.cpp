@@ -270,6 +270,22 @@ TEST_F(ScriptFiles, SubScriptsNestThroughObjects) {
     ProbeObject::runner = nullptr;
 }
 
+TEST_F(ScriptFiles, TopLevelThatRunsASubScriptKeepsLoading) {
+    std::filesystem::create_directories(dir.File("sub"));
+    Write("sub/d.scp", "$fromSub = 1; g() { }");
+    ScriptFixture f;
+    ProbeObject::runner = f.parser;
+    RunCommands(&f.world, "create ZObjProbe \"\"as P");
+    f.Load("$ScriptFolder = \"sub/\"; $kept = 1;\n"
+           "$x = SendMessage(\"P\", \"스크립트실행\", \"d.g\");\n"
+           "$kept = 2; $later = 3;\n");
+    EXPECT_EQ(f.Global("$fromSub"), "INT 1");
+    EXPECT_EQ(f.Global("$kept"), "INT 1");
+    EXPECT_EQ(f.Global("$later"), "INT 3");
+    EXPECT_EQ(f.parser->LocalCount(), 0);
+    ProbeObject::runner = nullptr;
+}
+
 TEST_F(ScriptFiles, BuiltinsThatNeedAnOwnerDoNothingWithoutOne) {
     ScriptFixture f;
     f.Load("$v = 5; ScriptMain() { SetObjValue(\"a\", 1); $v = GetObjValue(\"a\"); "
