@@ -35,8 +35,9 @@ class ZWorld : public ZObjBase {
     void DestroyPrototypes();
 
     // Objects. now: attach or destroy at once; otherwise at the next Frame. Deleting forgets the
-    // object's names at once; asking twice is harmless.
-    void AddObject(ZObjBase* object, bool now);
+    // object's names at once; asking twice is harmless. AddObject returns the object's id (0 when
+    // it was refused); the object may already be gone when its OnAttach deleted it.
+    uint32_t AddObject(ZObjBase* object, bool now);
     void DeleteObject(ZObjBase* object, bool now);
     ZObjBase* FindById(uint32_t id) const;
 
@@ -65,9 +66,9 @@ class ZWorld : public ZObjBase {
     bool IsAreaVisible(int32_t area) override;
     bool IsPointVisible(const float* point) override;
     // Slot 11: the caller's *hitObject, when given, is the mover.
-    float Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+    float Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                 float radius) override;
-    float Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+    float Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                 float radius, ZObjBase* mover);
     float LineTest(const float* from, const float* vector) override;
     // Returns the last object that blocked the line, or null; fraction is in/out.
@@ -122,5 +123,4 @@ class ZWorld : public ZObjBase {
     uint32_t nextId = 1;
     int32_t delayLimit = 10000;
     ZLightRecord lightResult{};
-    bool prototypesDestroyed = false;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/ZDiskFile.h"
@@ -110,6 +112,37 @@ TEST_F(ZPackTest, TwoMembersReadInTurnShareThePackStream) {
     }
     EXPECT_EQ(ra, a);
     EXPECT_EQ(rb, b);
+}
+
+// The busy lock: members of one pack read at the same time from two threads.
+TEST_F(ZPackTest, ConcurrentMemberReadsTakeTurnsOnThePackStream) {
+    std::string a = Text(300000), b = Noise(300000, 4);
+    ZPackWriter writer;
+    writer.Add("a", reinterpret_cast<const uint8_t*>(a.data()), a.size());
+    writer.Add("b", reinterpret_cast<const uint8_t*>(b.data()), b.size());
+    Write("p.nop", writer);
+    ZMountPack("p.nop");
+    std::string ra, rb;
+    auto reader = [](const char* name, std::string* out) {
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<ZFile> f(ZOpenFile(name, 1000));
+            *out = ReadAll(f.get());
+        }
+    };
+    std::thread ta(reader, "a", &ra), tb(reader, "b", &rb);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(ra, a);
+    EXPECT_EQ(rb, b);
+}
+
+TEST_F(ZPackTest, MissingOrFolderPathIsNotMounted) {
+    std::filesystem::create_directory("folder.nop");
+    ZMountPack("missing.nop");
+    ZMountPack("folder.nop");
+    ZMountPack("");
+    ZMountPack(nullptr);
+    EXPECT_EQ(ZMountedPacks(), nullptr);
 }
 
 TEST_F(ZPackTest, LookupRules) {
