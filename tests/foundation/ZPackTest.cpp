@@ -9,6 +9,7 @@
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZFileScan.h"
 #include "foundation/ZPack.h"
 #include "foundation/ZPackWriter.h"
 #include "tests/foundation/StreamCheck.h"
@@ -361,10 +362,12 @@ TEST_F(ZPackTest, RecordsPointingOutsideAreNotOpened) {
         const char* name;
         uint8_t method;
         int32_t offset, stored, unpacked;
-    } recs[] = {{"past", 0, 0, 1000, 1000},      {"negoff", 0, -5, 3, 3},
-                {"negstored", 0, 0, -1, 3},      {"wrap", 0, 0x7FFFFFF0, 0x7FFFFFF0, 3},
-                {"lzhuge", 1, 4, 3, 0x7FFFFFFF}, // 3 bytes of LZ cannot make 2 GiB
-                {"lzneg", 1, 4, 3, -1}};
+    } recs[] = {
+        {"past", 0, 0, 1000, 1000},
+        {"negoff", 0, -5, 3, 3},
+        {"negstored", 0, 0, -1, 3},
+        {"wrap", 0, 0x7FFFFFF0, 0x7FFFFFF0, 3},
+    };
     const int32_t count = 2 + int32_t(std::size(recs));
     pack.resize(pack.size() - 9); // drop the trailer, keep the directory
     int32_t directoryOffset = 4 + 3;
@@ -384,6 +387,25 @@ TEST_F(ZPackTest, RecordsPointingOutsideAreNotOpened) {
     EXPECT_EQ(Open("lzok"), "hi");
     for (const Rec& r : recs)
         EXPECT_EQ(Open(r.name), "<none>") << r.name;
+}
+
+// A length the data cannot reach is bounded by it: 3 bytes of LZ data cannot make 2 GiB.
+TEST_F(ZPackTest, LzLengthIsBoundedByItsData) {
+    ZPackWriter writer;
+    writer.AddRecord("huge", 1, {0x00, 'h', 'i'}, 0x7FFFFFFF);
+    writer.AddRecord("negative", 1, {0x00, 'h', 'i'}, -1);
+    Write("h.nop", writer);
+    ZMountPack("h.nop");
+    EXPECT_EQ(Open("negative"), ""); // no length at all
+    const ZPackEntry& e = ZMountedPacks()->Entry(0);
+    EXPECT_EQ(e.damage, ZPackEntry::LengthBeyondData);
+    EXPECT_EQ(e.unpackedLength, ZLzMaxUnpacked(3));
+    std::unique_ptr<ZFile> whole(ZOpenFile("huge", -1)); // no 2 GiB block
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(ReadAll(whole.get()), "hi");
+    std::unique_ptr<ZFile> f(ZOpenFile("huge", 131072));
+    f->Seek(0, 2);
+    EXPECT_EQ(f->Tell(), 2); // the data ends there
 }
 
 TEST(ZLzMaxUnpacked, GroupOfSeventeenBytesYields136) {
@@ -416,6 +438,47 @@ TEST(ZLzCompress, RoundTripsAndCompresses) {
     std::string text = Text(100000);
     EXPECT_LT(ZLzCompress(reinterpret_cast<const uint8_t*>(text.data()), text.size()).size(),
               text.size() / 3);
+}
+
+} // namespace
+
+namespace {
+
+// The text scanner gives the same values from every kind of stream, its one-byte give-back
+// included.
+TEST_F(ZPackTest, ScanningIsTheSameOnEveryStream) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "key" + std::to_string(i) + " " + std::to_string(i * 7 - 500) + " " +
+                std::to_string(i) + ".5 \xB9\xAE\xC0\xDA rest of line " + std::to_string(i) +
+                "\r\n";
+    WriteFile("disk.ini", text);
+    ZPackWriter writer;
+    writer.Add("packed.ini", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    writer.AddRecord("stored.ini", 0, Bytes(text), static_cast<int32_t>(text.size()));
+    Write("t.nop", writer);
+    ZMountPack("t.nop");
+    ASSERT_EQ(ZMountedPacks()->Entry(0).method, 1);
+    auto scan = [](ZFile* f) {
+        std::string out;
+        char key[16], word[8], rest[64];
+        int32_t number = 0;
+        float value = 0;
+        for (int line = 0; line < 3000; ++line) {
+            ZFileScan(f, "%s %d %f %s %n", key, &number, &value, word, rest);
+            out += std::string(key) + "|" + std::to_string(number) + "|" + std::to_string(value) +
+                   "|" + word + "|" + rest + "\n";
+        }
+        return out;
+    };
+    std::unique_ptr<ZFile> disk(ZOpenFile("disk.ini", 131072)), memory(ZOpenFile("disk.ini", -1)),
+        lz(ZOpenFile("packed.ini", 131072)), stored(ZOpenFile("stored.ini", 100));
+    const std::string expected = scan(disk.get());
+    EXPECT_NE(expected.find("key2999|20493|2999.500000|\xB9\xAE\xC0\xDA|rest of line 2999\n"),
+              std::string::npos);
+    EXPECT_EQ(scan(memory.get()), expected);
+    EXPECT_EQ(scan(lz.get()), expected);
+    EXPECT_EQ(scan(stored.get()), expected);
 }
 
 } // namespace
