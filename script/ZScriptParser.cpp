@@ -17,6 +17,16 @@ bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
 }
 
+int32_t IntQuotient(int32_t a, int32_t d) {
+    if (a == 0)
+        return 0;
+    if (d == 0)
+        return a;
+    if (a == INT32_MIN && d == -1)
+        return INT32_MIN;
+    return a / d;
+}
+
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
 void CutName(char (&dst)[ZScriptValue::kNameCapacity], const char* src) {
     ZCopyCut(dst, src, ZScriptValue::kNameCapacity);
@@ -419,9 +429,18 @@ void ZScriptParser::Multiplicative(ZScriptValue& out) {
         Next();
         ZScriptValue rhs;
         Unary(rhs);
-        if (op == '*' && out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
-            out.intValue = static_cast<int32_t>(static_cast<uint32_t>(out.intValue) *
-                                                static_cast<uint32_t>(rhs.intValue));
+        if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+            // Integers without the scratch slots, with the value operations' rules: wrapping,
+            // 0 / b is 0, a / 0 is a, and a % b is a - (a / b) * b.
+            uint32_t a = static_cast<uint32_t>(out.intValue);
+            uint32_t b = static_cast<uint32_t>(rhs.intValue);
+            if (op == '*') {
+                out.intValue = static_cast<int32_t>(a * b);
+            } else {
+                int32_t q = IntQuotient(out.intValue, rhs.intValue);
+                out.intValue =
+                    op == '/' ? q : static_cast<int32_t>(a - static_cast<uint32_t>(q) * b);
+            }
             continue;
         }
         if (op == '*')
@@ -1021,8 +1040,12 @@ void ZScriptParser::ExecuteSwitch() {
             if (lex.token.IsOp(':'))
                 Next();
             // A case matches when the inequality test says the values are not different.
-            if (!running && !ZScriptValue::NotEqual(e, v))
-                running = true;
+            if (!running) {
+                bool different = (e.kind == ZScriptValue::Int && v.kind == ZScriptValue::Int)
+                                     ? e.intValue != v.intValue
+                                     : ZScriptValue::NotEqual(e, v);
+                running = !different;
+            }
             if (!running) {
                 SkipStatement();
                 continue;
