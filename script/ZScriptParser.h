@@ -105,9 +105,11 @@ class ZScriptParser : public ZObjBase {
         commandObserver = observer;
         commandContext = context;
     }
-    // The action state source for GetKeyStatus (0 when there is none).
+    // Where GetKeyStatus reads an action's state (0 to 3) without the input-owner check. The
+    // action map is one for the whole program, so its owner installs this once; with none
+    // installed every action reads 0.
     using ActionStateSource = int32_t (*)(const char* action);
-    void SetActionStateSource(ActionStateSource source) { actionSource = source; }
+    static void SetActionStateSource(ActionStateSource source) { actionSource = source; }
     // Reads a level object file from an open stream (path only names it in diagnostics).
     void LoadZedFrom(ZFile* file, const char* path);
     // Elements of level object files that were refused (texts holding a double quote).
@@ -259,7 +261,7 @@ class ZScriptParser : public ZObjBase {
 
     CommandObserver commandObserver = nullptr;
     void* commandContext = nullptr;
-    ActionStateSource actionSource = nullptr;
+    static inline ActionStateSource actionSource = nullptr;
     int32_t zedRefused = 0;
     bool tokenCacheEnabled = true;
 };

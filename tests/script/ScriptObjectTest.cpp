@@ -74,12 +74,13 @@ TEST(ScriptBuiltins, RandomIsReseededFromTheSecondsEveryCall) {
 
 TEST(ScriptBuiltins, KeyStatusComesFromTheActionSource) {
     ScriptFixture f;
-    f.parser->SetActionStateSource(
+    ZScriptParser::SetActionStateSource(
         [](const char* action) { return strcmp(action, "Click") == 0 ? 3 : 0; });
     f.Load("$a = 0; $b = 0; ScriptMain() { $a = GetKeyStatus(\"Click\"); $b = "
            "GetKeyStatus(\"Bag\"); }");
     EXPECT_EQ(f.Global("$a"), "INT 3");
     EXPECT_EQ(f.Global("$b"), "INT 0");
+    ZScriptParser::SetActionStateSource(nullptr);
 }
 
 TEST(ScriptInterpreterObject, SaveRestoresStringAndIntegerGlobals) {
