@@ -58,15 +58,15 @@ const char* TextOf(const ZScriptValue* v) {
 
 } // namespace
 
-int32_t ZScriptParser::FindBuiltin(const char* name, int32_t length) {
-    static const auto lengths = [] {
-        std::array<int32_t, kBuiltinCount> l{};
+int32_t ZScriptParser::FindBuiltin(const char* name, uint32_t hash) {
+    static const auto hashes = [] {
+        std::array<uint32_t, kBuiltinCount> h{};
         for (int32_t i = 0; i < kBuiltinCount; ++i)
-            l[static_cast<size_t>(i)] = static_cast<int32_t>(strlen(kBuiltinNames[i]));
-        return l;
+            h[static_cast<size_t>(i)] = ZNameHash(kBuiltinNames[i], ZScriptValue::kNameCapacity);
+        return h;
     }();
     for (int32_t i = 0; i < kBuiltinCount; ++i)
-        if (lengths[static_cast<size_t>(i)] == length && ZEqualNoCase(kBuiltinNames[i], name))
+        if (hashes[static_cast<size_t>(i)] == hash && ZEqualNoCase(kBuiltinNames[i], name))
             return i;
     return -1;
 }

@@ -173,7 +173,7 @@ void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
     for (int32_t i = count - 1; i >= 0; --i) {
         ZScriptValue& v = locals[localCount];
         v.CopyFrom(argPool[static_cast<size_t>(argBase + i)]);
-        v.SetName(kParams.name[i + 1]);
+        memcpy(v.name, kParams.name[i + 1], sizeof kParams.name[i + 1]); // short, known names
         localHash[localCount++] = kParams.hash[i + 1];
     }
 }
@@ -546,7 +546,7 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
                 Next();
                 return v;
             }
-            int32_t builtin = FindBuiltin(t.text, t.length);
+            int32_t builtin = FindBuiltin(t.text, t.hash);
             if (builtin >= 0) {
                 CallByName(builtin, -1, out);
                 return nullptr;

@@ -176,7 +176,8 @@ class ZScriptParser : public ZObjBase {
     ZScriptValue* Param(int32_t index);
 
     // Built-ins.
-    static int32_t FindBuiltin(const char* name, int32_t length);
+    // name's hash is ZNameHash (name, 32), as tokens carry it.
+    static int32_t FindBuiltin(const char* name, uint32_t hash);
     void RunBuiltin(int32_t builtin);
     void IssueCommands(const char* text);
     void LoadZed(const char* path);
