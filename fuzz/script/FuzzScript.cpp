@@ -2,6 +2,7 @@
 // "Process" updates and a sub-script call, then the saved globals through the command language
 // into a fresh world. The same text runs once more without the token cache; when neither run
 // used up its step budget, both must leave the same globals and issue the same commands.
+// script.dict beside this file holds the words of the language for libFuzzer's -dict option.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
