@@ -293,6 +293,14 @@ TEST(ScriptInterpreter, MalformedTextEnds) {
         "ScriptMain() { $a = " + std::string(100000, '(') + " }",
         "ScriptMain() { $a = " + std::string(100000, '-') + "1; }",
         "ScriptMain() { " + std::string(100000, '{') + " }",
+        "ScriptMain() { $a = " +
+            [] {
+                std::string s;
+                for (int i = 0; i < 5000; ++i)
+                    s += "Max(1, ";
+                return s;
+            }() +
+            "2; }",
         "ScriptMain() { $a = 0 " +
             [] {
                 std::string s;
