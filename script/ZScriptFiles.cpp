@@ -148,9 +148,18 @@ char* ZScriptParser::ReadWholeFile(const char* path) {
     size_t length = 0;
     char* bytes = static_cast<char*>(malloc(capacity + 1));
     for (;;) {
+        if (!bytes)
+            break;
         if (length == capacity) {
             capacity *= 2;
-            bytes = static_cast<char*>(realloc(bytes, capacity + 1));
+            char* grown = static_cast<char*>(realloc(bytes, capacity + 1));
+            if (!grown) {
+                // A file that does not fit in memory reads like a missing one.
+                free(bytes);
+                bytes = nullptr;
+                break;
+            }
+            bytes = grown;
         }
         size_t room = capacity - length;
         int32_t want = static_cast<int32_t>(room > (1u << 20) ? (1u << 20) : room);
@@ -159,7 +168,8 @@ char* ZScriptParser::ReadWholeFile(const char* path) {
             break;
         length += static_cast<size_t>(got);
     }
-    bytes[length] = 0;
+    if (bytes)
+        bytes[length] = 0;
     delete file;
     return bytes;
 }
