@@ -83,9 +83,10 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
     switch (builtin) {
         case kAddScriptFileList:
             if (fileListCount < kMaxFileList) {
-                char* path = static_cast<char*>(malloc(kPathCapacity));
-                ZCopyCut(path, TextOf(p1), kPathCapacity);
-                fileList[fileListCount++] = path;
+                if (char* path = static_cast<char*>(malloc(kPathCapacity))) {
+                    ZCopyCut(path, TextOf(p1), kPathCapacity);
+                    fileList[fileListCount++] = path;
+                }
             }
             break;
         case kChangeScript: {
