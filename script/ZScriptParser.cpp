@@ -1,5 +1,7 @@
 #include "script/ZScriptParser.h"
 
+#include "world/ZText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,16 @@ int32_t IntQuotient(int32_t a, int32_t d) {
     if (a == INT32_MIN && d == -1)
         return INT32_MIN;
     return a / d;
+}
+
+// Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
+// memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
+void BoundString(ZScriptValue& v) {
+    if (v.kind != ZScriptValue::String || !v.text)
+        return;
+    size_t n = strnlen(v.text, ZScriptParser::kMaxStringLength + 1);
+    if (n > ZScriptParser::kMaxStringLength)
+        v.text[ZCp949Fit(v.text, n, ZScriptParser::kMaxStringLength)] = 0;
 }
 
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
@@ -275,6 +287,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
                         break;
                     case '+':
                         target->AddAssign(value);
+                        BoundString(*target);
                         break;
                     case '-':
                         target->SubtractAssign(value);
@@ -414,6 +427,7 @@ void ZScriptParser::Additive(ZScriptValue& out) {
             continue;
         }
         out.CopyFrom(plus ? *ZScriptValue::Add(out, rhs) : *ZScriptValue::Subtract(out, rhs));
+        BoundString(out);
     }
 }
 

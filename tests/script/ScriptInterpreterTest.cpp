@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -336,6 +337,21 @@ TEST(ScriptInterpreter, LongNamesAreCutTheSameWayEverywhere) {
     EXPECT_EQ(f.parser->GlobalCount(), 2);
     EXPECT_EQ(f.Global(longName.c_str()), "INT 6");
     EXPECT_EQ(std::string(f.parser->Global(1).name), longName.substr(0, 31));
+}
+
+TEST(ScriptInterpreter, StringsStopGrowingAtTheBound) {
+    ScriptFixture f;
+    f.Load("$t = \"\xB0\xA1x\"; $u = \"y\"; ScriptMain() { for ($i = 0; $i < 40; $i++) { $t = $t + "
+           "$t; "
+           "$u += $u; } }");
+    const ZScriptValue* t = f.parser->FindGlobal("$t");
+    const ZScriptValue* u = f.parser->FindGlobal("$u");
+    ASSERT_EQ(t->kind, ZScriptValue::String);
+    EXPECT_LE(strlen(t->Text()), ZScriptParser::kMaxStringLength);
+    EXPECT_GT(strlen(t->Text()), ZScriptParser::kMaxStringLength - 3);
+    EXPECT_EQ(strlen(u->Text()), ZScriptParser::kMaxStringLength);
+    // The cut never splits a two-byte character: the text still starts every 3 bytes with one.
+    EXPECT_EQ(strlen(t->Text()) % 3, 0u);
 }
 
 TEST(ScriptInterpreter, KoreanTextIsCp949) {
