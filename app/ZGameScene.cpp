@@ -215,9 +215,14 @@ void ZGameScene::Update(float dt) {
     if (!settings.map.empty())
         FollowLevelStart();
     ++updates;
+    // A screenshot asked for after update N shows the picture of that very state: the
+    // scheduler may run several updates before its next draw, so the frame is drawn here.
     for (int64_t shot : settings.shots)
-        if (shot == updates)
-            shotPending = true;
+        if (shot == updates) {
+            Draw();
+            ScreenCapture();
+            break;
+        }
     if (settings.frames > 0 && updates >= settings.frames)
         next = nullptr;
 }
@@ -228,11 +233,6 @@ void ZGameScene::Draw() {
         DrawAll(view);
         if (!ZTheGame().moviePlaying)
             view->EndFrame();
-    }
-    // A screenshot asked for by update N shows the picture drawn after it.
-    if (shotPending) {
-        shotPending = false;
-        ScreenCapture();
     }
 }
 
