@@ -1,4 +1,5 @@
 // The real plug-in beside the fake ones: found, kept, its enumerators bounded.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -6,12 +7,31 @@
 
 #include "devices/ZDeviceManager.h"
 #include "platform/ZLibrary.h"
+#include "platform/ZWindow.h"
 #include "tests/support/TestSupport.h"
 
 using dusk::test::BinDir;
 using dusk::test::TempDir;
 
-TEST(ZPluginDiscovery, GrelmarkIsKeptBesideOtherPlugIns) {
+namespace {
+
+// The game scans with its main window open; the video plug-in's probing relies on the display
+// staying open around it, as it does there.
+class ZPluginDiscovery : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ZRegisterWindowClass("PluginTest", ZDefWindowProc));
+        window = ZCreateWindow("PluginTest", "DuskHall", 640, 480);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { ZUnregisterWindowClass("PluginTest"); }
+
+    ZWindowHandle window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ZPluginDiscovery, GrelmarkIsKeptBesideOtherPlugIns) {
     TempDir dir;
     namespace fs = std::filesystem;
     fs::copy_file(BinDir() + "/libgrelmark.so", dir.File("libgrelmark.so"));
@@ -28,7 +48,7 @@ TEST(ZPluginDiscovery, GrelmarkIsKeptBesideOtherPlugIns) {
     EXPECT_STREQ(static_cast<ZVideoDevice*>(first)->GetName(), "FakeVideo");
 }
 
-TEST(ZPluginDiscovery, EnumeratorsEndAtTheirCountAndRefuseNegativeIndices) {
+TEST_F(ZPluginDiscovery, EnumeratorsEndAtTheirCountAndRefuseNegativeIndices) {
     ZLibraryHandle plugin = ZLoadLibrary((BinDir() + "/libgrelmark.so").c_str());
     ASSERT_NE(plugin, nullptr);
     for (const char* name : {"ZEnumVideoDevices", "ZEnumAudioDevices", "ZEnumInputDevices"}) {
@@ -47,4 +67,22 @@ TEST(ZPluginDiscovery, EnumeratorsEndAtTheirCountAndRefuseNegativeIndices) {
         }
     }
     ZFreeLibrary(plugin);
+}
+
+TEST(ZPluginDiscoveryTool, DevlistListsTheRealPlugIn) {
+    std::string command = "cd '" + BinDir() + "' && ./devlist";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        out.append(chunk, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("\"SoftwareRenderer\"\n    mode \"WindowMode\"\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("input 0 \"DirectInput\"\n    mode \"Keyboard\"\n    mode \"Mouse\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1 plug-in libraries:"), std::string::npos) << out;
 }

@@ -8,6 +8,7 @@
 
 #include "devices/ZDeviceManager.h"
 #include "platform/ZCodePage.h"
+#include "platform/ZWindow.h"
 
 namespace {
 
@@ -59,12 +60,15 @@ int main(int argc, char** argv) {
         }
         folder = argv[i];
     }
-    // Video plug-ins may look at the display while listing; give them one when there is one.
+    // List as the game does, with a (hidden) main window open: video plug-ins look at the
+    // display while listing. Without a display they are listed all the same.
     const char* display = std::getenv("DISPLAY");
-    bool video = display && *display && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool windowClass = display && *display && ZRegisterWindowClass("DevList", ZDefWindowProc);
+    ZWindowHandle window = windowClass ? ZCreateWindow("DevList", "devlist", 64, 64) : nullptr;
     int libraries = 0, videos = 0, audios = 0, inputs = 0;
     {
         ZDeviceManager manager(folder);
+        manager.SetWindow(window);
         for (void* v = manager.Libraries().First(); v; v = manager.Libraries().Next())
             ++libraries;
         videos = PrintKind("video", manager.VideoDescriptors());
@@ -73,8 +77,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%d plug-in libraries: %d video, %d audio, %d input descriptors\n", libraries,
                 videos, audios, inputs);
-    if (video)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (windowClass)
+        ZUnregisterWindowClass("DevList");
     SDL_Quit();
     return 0;
 }
