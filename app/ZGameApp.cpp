@@ -10,6 +10,7 @@
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
 #include "platform/ZWindow.h"
+#include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZActionMap.h"
@@ -94,7 +95,7 @@ int32_t ZGameApp::Init() {
     renderer->audio = audio;
     renderer->net = net;
     renderer->LoadArchive("data/map/texture/duskhall.wad");
-    ZTheGame().renderer = renderer;
+    ZSetCurrentRenderer(renderer);
 
     ZShowWindow(Window());
     ZUpdateWindow(Window());
@@ -117,9 +118,9 @@ int32_t ZGameApp::Init() {
 }
 
 void ZGameApp::Shutdown() {
+    ZSetCurrentRenderer(nullptr);
     delete renderer;
     renderer = nullptr;
-    ZTheGame().renderer = nullptr;
     ZTheActionMap().SetDevices(nullptr, nullptr);
     // The network device would go first; none exists yet. Devices go before their libraries.
     delete ime;

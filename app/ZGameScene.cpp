@@ -10,16 +10,13 @@
 #include "app/ZGameState.h"
 #include "app/ZSaveFile.h"
 #include "devices/ZVideoDevice.h"
+#include "objects/ZObjSchool.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZActionMap.h"
 #include "world/ZCommands.h"
 #include "world/ZGlobals.h"
-#if __has_include("objects/ZObjSchool.h")
-#include "objects/ZObjSchool.h"
-#define DUSK_HAVE_SCHOOL 1
-#endif
 
 namespace {
 
@@ -57,7 +54,6 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     }
     ZGameState& game = ZTheGame();
     game.world = this;
-    game.renderer = renderer;
     game.gameClock = game.realClock = 0.0f;
     game.gameRunning = 0;
     RegisterGameClasses();
@@ -184,7 +180,6 @@ void ZGameScene::StartFov(float degrees) {
 }
 
 void ZGameScene::FollowLevelStart() {
-#ifdef DUSK_HAVE_SCHOOL
     if (!view || FindObject("카메라"))
         return;
     auto* level = dynamic_cast<ZObjSchool*>(FindObject("레벨"));
@@ -194,7 +189,6 @@ void ZGameScene::FollowLevelStart() {
         const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
         view->SetCamera(right, up, forward, start);
     }
-#endif
 }
 
 void ZGameScene::Update(float dt) {

@@ -3,17 +3,15 @@
 #include <cstdint>
 
 class ZObjBase;
-class ZRenderer;
 class ZWorld;
 
 // The game program's process-wide state: one of each, shared by the application, the game scene
-// and the objects that need to reach the world, the renderer or the clocks.
+// and the objects that need to reach the world or the clocks.
 struct ZGameState {
     ZWorld* world = nullptr;          // the game scene's world
     ZObjBase* scriptParser = nullptr; // the object named "ScriptParser"
-    ZRenderer* renderer = nullptr;
-    float gameClock = 0.0f; // seconds; advances only while the game runs
-    float realClock = 0.0f; // seconds; advances every update
+    float gameClock = 0.0f;           // seconds; advances only while the game runs
+    float realClock = 0.0f;           // seconds; advances every update
     uint8_t gameRunning = 0;
     int32_t moviePlaying = 0; // a playing movie presents its own frames
 };

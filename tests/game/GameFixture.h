@@ -10,6 +10,7 @@
 #include "app/ZGameScene.h"
 #include "app/ZGameState.h"
 #include "devices/ZVideoDevice.h"
+#include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "tests/support/TestSupport.h"
 #include "world/ZObjBase.h"
@@ -90,6 +91,7 @@ class GameSceneTest : public ::testing::Test {
         ASSERT_TRUE(WriteFile(dir->File("data/script/_duskhall.scp"), script));
         chdir = std::make_unique<ScopedChdir>(dir->Path());
         renderer.video = &video;
+        ZSetCurrentRenderer(&renderer);
         scene = std::make_unique<ZGameScene>(&renderer, settings);
         scene->RegisterClass(new Marker, "Marker");
         scene->RegisterClass(new HugeSaver, "HugeSaver");
@@ -97,6 +99,7 @@ class GameSceneTest : public ::testing::Test {
 
     void TearDown() override {
         scene.reset();
+        ZSetCurrentRenderer(nullptr);
         renderer.video = nullptr;
         chdir.reset();
         dir.reset();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "devices/ZDeviceManager.h"
 #include "tests/support/TestSupport.h"
@@ -37,23 +38,65 @@ class GameProgram : public ::testing::Test {
 
     std::string Err() { return ReadFile(dir.File("err.txt")); }
 
-    // Width, height and bits per pixel of a BMP file, and the largest colour byte in it.
-    static bool ReadBmp(const std::string& path, int32_t& width, int32_t& height, int& bits,
-                        int& brightest) {
+    // A 24- or 32-bit BMP as the devices write it.
+    struct Picture {
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels; // 0x00RRGGBB, top row first
+        // Pixels of a rectangle that are not black.
+        int Lit(int x0, int y0, int x1, int y1) const {
+            int lit = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    lit += pixels[static_cast<size_t>(y) * width + x] != 0;
+            return lit;
+        }
+    };
+    static bool ReadBmp(const std::string& path, Picture& picture) {
         const std::string b = ReadFile(path);
         if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
             return false;
         uint32_t offset;
+        int32_t w, h;
+        uint16_t bits;
         std::memcpy(&offset, b.data() + 10, 4);
-        std::memcpy(&width, b.data() + 18, 4);
-        std::memcpy(&height, b.data() + 22, 4);
-        uint16_t bpp;
-        std::memcpy(&bpp, b.data() + 28, 2);
-        bits = bpp;
-        brightest = 0;
-        for (size_t i = offset; i < b.size(); ++i)
-            brightest = std::max(brightest, int(static_cast<unsigned char>(b[i])));
-        return offset < b.size();
+        std::memcpy(&w, b.data() + 18, 4);
+        std::memcpy(&h, b.data() + 22, 4);
+        std::memcpy(&bits, b.data() + 28, 2);
+        if ((bits != 24 && bits != 32) || w <= 0 || h == 0)
+            return false;
+        const int32_t rows = std::abs(h);
+        const size_t bytes = bits / 8, stride = (w * bytes + 3) & ~size_t(3);
+        if (offset + stride * rows > b.size())
+            return false;
+        picture.width = w;
+        picture.height = rows;
+        picture.pixels.assign(static_cast<size_t>(w) * rows, 0);
+        for (int32_t y = 0; y < rows; ++y) {
+            const size_t row = offset + stride * (h > 0 ? rows - 1 - y : y);
+            for (int32_t x = 0; x < w; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(b.data() + row + x * bytes);
+                picture.pixels[static_cast<size_t>(y) * w + x] = p[2] << 16 | p[1] << 8 | p[0];
+            }
+        }
+        return true;
+    }
+
+    // The level of a real map, with the palette its textures index.
+    std::string RealLevel() {
+        std::filesystem::create_directories(dir.File("data/test"));
+        std::filesystem::copy_file(TestData("maps/quake.pal"), dir.File("data/test/quake.pal"));
+        return "--map '" + TestData("maps/bsp29/lqdm2.bsp") + "'";
+    }
+
+    static std::string GlDevice() {
+        // The plug-in and its GL driver stay loaded to the end of the run: the driver's lasting
+        // allocations only look lost once its library is unloaded.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        static ZDeviceManager* manager = new ZDeviceManager(BinDir().c_str());
+        for (const char* n = manager->VideoDeviceNames(); *n; n += std::strlen(n) + 1)
+            if (std::strcmp(n, "SoftwareRenderer") != 0)
+                return n;
+        return {};
     }
 
     TempDir dir;
@@ -62,37 +105,55 @@ class GameProgram : public ::testing::Test {
 TEST_F(GameProgram, SoftwareDeviceRunsAndTakesAScreenshot) {
     ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 30 --shot 10"), 0)
         << Err();
-    int32_t w = 0, h = 0;
-    int bits = 0, brightest = 255;
-    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), w, h, bits, brightest));
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(std::abs(h), 480);
-    // Nothing is in the world yet: the cleared picture, black to the last byte.
-    EXPECT_EQ(brightest, 0);
+    Picture p;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
+    EXPECT_EQ(p.width, 640);
+    EXPECT_EQ(p.height, 480);
+    // Nothing is in the world yet: the cleared picture, black to the last pixel.
+    EXPECT_EQ(p.Lit(0, 0, 640, 480), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("capture/dusk001.bmp")));
 }
 
+TEST_F(GameProgram, SoftwareDeviceShowsALevel) {
+    ASSERT_EQ(
+        RunGame("--video SoftwareRenderer --mode WindowMode --frames 12 --shot 10 " + RealLevel()),
+        0)
+        << Err();
+    Picture p;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
+    ASSERT_EQ(p.width, 640);
+    // The windowed software device draws a quarter-size picture in the top-left corner.
+    EXPECT_GT(p.Lit(0, 0, 320, 240), 320 * 240 * 3 / 10);
+    EXPECT_EQ(p.Lit(320, 0, 640, 480) + p.Lit(0, 240, 320, 480), 0);
+}
+
 TEST_F(GameProgram, GlDeviceRunsAndTakesScreenshots) {
-    std::string gl;
-    // The plug-in and its GL driver stay loaded to the end of the run: the driver's lasting
-    // allocations only look lost once its library is unloaded.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    static ZDeviceManager* manager = new ZDeviceManager(BinDir().c_str());
-    for (const char* n = manager->VideoDeviceNames(); *n; n += std::strlen(n) + 1)
-        if (std::strcmp(n, "SoftwareRenderer") != 0 && gl.empty())
-            gl = n;
+    const std::string gl = GlDevice();
     if (gl.empty())
         GTEST_SKIP() << "no GL video device on this display";
     ASSERT_EQ(RunGame("--video '" + gl + "' --mode WindowMode --frames 30 --shot 10,20"), 0)
         << Err();
     for (const char* name : {"capture/dusk000.bmp", "capture/dusk001.bmp"}) {
-        int32_t w = 0, h = 0;
-        int bits = 0, brightest = 255;
-        ASSERT_TRUE(ReadBmp(dir.File(name), w, h, bits, brightest)) << name;
-        EXPECT_EQ(w, 640);
-        EXPECT_EQ(std::abs(h), 480);
-        EXPECT_LE(brightest, 8) << name;
+        Picture p;
+        ASSERT_TRUE(ReadBmp(dir.File(name), p)) << name;
+        EXPECT_EQ(p.width, 640);
+        EXPECT_EQ(p.height, 480);
+        EXPECT_EQ(p.Lit(0, 0, 640, 480), 0) << name;
     }
+}
+
+TEST_F(GameProgram, GlDeviceShowsALevel) {
+    const std::string gl = GlDevice();
+    if (gl.empty())
+        GTEST_SKIP() << "no GL video device on this display";
+    ASSERT_EQ(
+        RunGame("--video '" + gl + "' --mode WindowMode --frames 12 --shot 10 " + RealLevel()), 0)
+        << Err();
+    Picture p;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
+    ASSERT_EQ(p.width, 640);
+    // The room around the start fills the screen.
+    EXPECT_GT(p.Lit(0, 0, 640, 480), 640 * 480 * 8 / 10);
 }
 
 TEST_F(GameProgram, StoredChoiceAndFallback) {

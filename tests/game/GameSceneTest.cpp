@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "objects/ZObjSchool.h"
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
 #include "tests/game/GameFixture.h"
@@ -151,6 +152,33 @@ TEST_F(GameSceneTest, StartScriptFromTheCommandLine) {
     scene.reset();
     scene = std::make_unique<ZGameScene>(&renderer, settings);
     EXPECT_EQ(scene->next, nullptr);
+}
+
+TEST_F(GameSceneTest, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) {
+    settings.map = TestData("maps/bsp29/lqdm2.bsp");
+    StartIn(kScript);
+    // The map's textures need the palette of its folder's data.
+    ASSERT_TRUE(WriteFile("data/test/quake.pal", ReadFile(TestData("maps/quake.pal"))));
+    scene.reset();
+    scene = std::make_unique<ZGameScene>(&renderer, settings);
+    auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("레벨"));
+    ASSERT_NE(level, nullptr);
+    const float* start = level->StartPosition();
+    Run(2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(scene->View()->position[i], start[i]);
+    // Once a camera exists, it places the view.
+    auto* camera = new Marker(0);
+    scene->AddObject(camera, true);
+    scene->NameObject(camera, "카메라");
+    const float elsewhere[3] = {1, 2, 3};
+    const float r[3] = {1, 0, 0}, u[3] = {0, 1, 0}, f[3] = {0, 0, 1};
+    scene->View()->SetCamera(r, u, f, elsewhere);
+    Run(1);
+    EXPECT_FLOAT_EQ(scene->View()->position[0], 1.0f);
+    // The level saves itself with its map.
+    ASSERT_TRUE(scene->SaveScene(1));
+    EXPECT_NE(ReadFile("save/zsav1.sav").find("lqdm2.bsp"), std::string::npos);
 }
 
 } // namespace
