@@ -168,6 +168,29 @@ TEST_F(GameProgram, StoredChoiceAndFallback) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("capture/dusk000.bmp")));
 }
 
+// Starts the game without a frame limit, holds Escape down in its window for a moment and
+// returns the game's exit code (124 when it was still running after 20 s).
+int PressEscapeIn(const std::string& folder, const std::string& arguments) {
+    const std::string command =
+        "cd '" + folder + "' && DUSK_REGISTRY='" + folder + "/registry.ini' ALSOFT_DRIVERS=null " +
+        "timeout 20 '" + BinDir() + "/duskhall' " + arguments + " > /dev/null 2>&1 & game=$!; " +
+        "for i in $(seq 50); do xdotool search --name '^DuskHall$' > /dev/null 2>&1 && break; "
+        "sleep 0.1; done; sleep 0.5; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; "
+        "wait $game";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(GameProgram, EscapeEndsTheGame) {
+    // The demo script ends the game on its "Escape" action.
+    EXPECT_EQ(PressEscapeIn(dir.Path(), "--video SoftwareRenderer --mode WindowMode"), 0);
+    // A script that reads no keys: the game itself ends on Escape.
+    ASSERT_TRUE(WriteFile(dir.File("quiet.scp"), "ScriptMain() { }\n"));
+    EXPECT_EQ(
+        PressEscapeIn(dir.Path(), "--video SoftwareRenderer --mode WindowMode --script quiet.scp"),
+        0);
+}
+
 TEST_F(GameProgram, CommandLineAnswers) {
     EXPECT_EQ(RunGame("--help"), 0);
     EXPECT_NE(ReadFile(dir.File("out.txt")).find("--shot"), std::string::npos);
