@@ -304,6 +304,11 @@ bool ZGameScene::SaveScene(int32_t slot) {
 }
 
 bool ZGameScene::LoadScene(int32_t slot) {
+    // A saved text that asks for a load again would recurse without end.
+    if (loading) {
+        std::fprintf(stderr, "duskhall: load refused: a saved game cannot load another\n");
+        return false;
+    }
     const std::string path = SavePath(slot);
     std::vector<char> text;
     std::string reason;
@@ -317,7 +322,9 @@ bool ZGameScene::LoadScene(int32_t slot) {
         live.push_back(static_cast<ZObjBase*>(v));
     for (ZObjBase* o : live)
         DeleteObject(o, false);
+    loading = true;
     RunCommands(this, text.data());
+    loading = false;
     RefreshScriptParser();
     return true;
 }

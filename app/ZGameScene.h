@@ -73,4 +73,5 @@ class ZGameScene : public ZScene, public ZWorld {
     float fovStart = kStartFov;
     float fovRemaining = 0.0f;
     int64_t updates = 0;
+    bool loading = false;
 };

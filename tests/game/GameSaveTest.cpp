@@ -91,6 +91,20 @@ TEST_F(SaveTest, LoadAcceptsCarriageReturnLineEnds) {
     EXPECT_EQ(ZTheGame().gameRunning, 1);
 }
 
+TEST_F(SaveTest, SavedTextCannotLoadAgain) {
+    ASSERT_TRUE(WriteFile("save/zsav8.sav", SaveBytes("create Marker \"*v 1\" as 앞\n"
+                                                      "Message main \"LOADSCENE 8\"\n"
+                                                      "create Marker \"*v 2\" as 뒤\n")));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(scene->LoadScene(8));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot load another"),
+              std::string::npos);
+    ASSERT_NE(FindMarker("앞"), nullptr);
+    ASSERT_NE(FindMarker("뒤"), nullptr);
+    // Loading works again afterwards.
+    EXPECT_TRUE(scene->LoadScene(8));
+}
+
 TEST_F(SaveTest, MissingSaveFolderIsCreated) {
     ASSERT_FALSE(std::filesystem::exists("save"));
     EXPECT_TRUE(scene->SaveScene(0));
