@@ -1,6 +1,7 @@
 #include "app/ZDeviceChoice.h"
 
 #include <cstring>
+#include <string>
 
 #include "devices/ZDeviceManager.h"
 #include "platform/ZRegistry.h"
@@ -51,6 +52,17 @@ bool ZReadDeviceChoice(ZDeviceChoice& choice) {
         return false;
     }
     return ZSplitDeviceValue(value, choice);
+}
+
+bool ZWriteDeviceChoice(const char* device, const char* mode) {
+    if (!device || !mode || std::strchr(device, '|'))
+        return false;
+    const std::string value = std::string(device) + "|" + mode;
+    if (value.size() >= ZDeviceChoice::NameCapacity)
+        return false;
+    // The store itself refuses line breaks, so the value stays one line.
+    return ZRegistryWrite(ZRegistryRoot::CurrentUser, kGameRegistryKey, "DefaultDevice",
+                          value.c_str());
 }
 
 void ZResolveDeviceChoice(ZDeviceManager& manager, ZDeviceChoice& choice) {

@@ -91,6 +91,23 @@ ZDeviceManager& Manager() {
     return *manager;
 }
 
+TEST(DeviceChoice, WrittenChoiceReadsBack) {
+    TempDir dir;
+    ScopedRegistry registry(dir.File("registry.ini"));
+    ZDeviceChoice c;
+    ASSERT_TRUE(ZWriteDeviceChoice("SoftwareRenderer", "w640 h480 b16"));
+    ASSERT_TRUE(ZReadDeviceChoice(c));
+    EXPECT_STREQ(c.device, "SoftwareRenderer");
+    EXPECT_STREQ(c.mode, "w640 h480 b16");
+    // Values the game could not read back as written are refused; the old one stays.
+    EXPECT_FALSE(ZWriteDeviceChoice("Soft|ware", "WindowMode"));
+    EXPECT_FALSE(ZWriteDeviceChoice("Software", "Window\nMode"));
+    EXPECT_FALSE(ZWriteDeviceChoice("Software", std::string(120, 'm').c_str()));
+    EXPECT_TRUE(ZWriteDeviceChoice("Software", std::string(118, 'm').c_str()));
+    ASSERT_TRUE(ZReadDeviceChoice(c));
+    EXPECT_EQ(std::strlen(c.mode), 118u);
+}
+
 TEST(DeviceChoice, WindowOnlyForAnOfferedWindowMode) {
     ZDeviceManager& manager = Manager();
     const char* first = manager.VideoDeviceNames();
