@@ -47,6 +47,8 @@ class ZWorldMap {
 
     // Light groups: switching one marks the map for relighting.
     void SetLightGroup(const char* name, int32_t on);
+    // 1 on, 0 off, -1 when the map has no such group.
+    int32_t LightGroupState(const char* name) const;
     bool NeedsRelight() const { return relight; }
     void ClearRelight() { relight = false; }
 
@@ -75,6 +77,16 @@ class ZWorldMap {
     int32_t DrawModeNow() const { return drawMode; }
     const std::vector<int32_t>& VisibleLeaves() const { return visibleLeaves; }
     int32_t FacesDrawn() const { return facesDrawn; }
+    // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
+    int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius);
+    // Lights the faces near this round's dynamic lights (their leaves and the leaves next to
+    // them) on temporary blocks, gives faces lit last round their own maps back, and starts a
+    // new round.
+    void UpdateDynamicLights();
+    int32_t DynamicallyLitFaces() const { return int32_t(litNow.size()); }
+    // The visibility walk alone: marks this frame's visible leaves and collects their faces
+    // facing the camera; the number of faces collected, or -1 with the camera in solid.
+    int32_t CollectVisible(ZView* view);
 
     // Collision and path finding.
     float TraceRay(const float* start, const float* displacement);
@@ -182,6 +194,8 @@ class ZWorldMap {
     void DrawFace(ZView* view, int32_t face, uint32_t clipFlags, uint32_t extraFlags);
     void FaceDrawFlags(int32_t face);
     void RecomputeLeafLighting(int32_t leaf);
+    void LightFace(int32_t face);
+    void BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const;
     float TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
                      float t1);
     float TraceClip(int32_t node, const float* start, const float* displacement, float t0,
@@ -239,6 +253,7 @@ class ZWorldMap {
     std::vector<uint16_t> nodeMarks, leafMarks, faceCandidate, faceTaken, vertexMarks;
     std::vector<ZVertex> projected;
     std::vector<int32_t> visibleLeaves;
+    std::vector<uint8_t> visibleBits;
     std::vector<int32_t> skyFaces;
     std::vector<int32_t> textureList;
     std::vector<int32_t> chainHead; // per texture, -1 = empty
@@ -261,5 +276,16 @@ class ZWorldMap {
         bool dirty = true;
     };
     std::vector<LeafLighting> leafLighting;
+    struct DynamicLight {
+        float position[3];
+        uint32_t colour;
+        int32_t radius;
+    };
+    std::vector<DynamicLight> dynamicLights;
+    std::vector<int32_t> litNow, litBefore; // faces on temporary blocks, this round and last
+    std::vector<uint16_t> faceLitMark;
+    uint16_t lightRound = 1;
+    static constexpr int32_t MaxDynamicLights = 16;
+    static constexpr int32_t MaxLitFaces = 127;
     LightAtPoint lightAt{};
 };

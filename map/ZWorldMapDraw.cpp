@@ -294,13 +294,9 @@ void ZWorldMap::DrawFace(ZView* view, int32_t index, uint32_t clipFlags, uint32_
     ++facesDrawn;
 }
 
-bool ZWorldMap::Draw(ZView* view) {
+int32_t ZWorldMap::CollectVisible(ZView* view) {
     if (!view || nodes.empty())
-        return false;
-    if (relight) {
-        ApplyLightGroups();
-        relight = false;
-    }
+        return -1;
     if (++frame <= 1) {
         std::fill(nodeMarks.begin(), nodeMarks.end(), 2);
         std::fill(leafMarks.begin(), leafMarks.end(), 2);
@@ -320,7 +316,7 @@ bool ZWorldMap::Draw(ZView* view) {
     const float* camera = view->position;
     const int32_t cameraLeaf = LeafOfPoint(roots[0], camera);
     if (cameraLeaf <= 0)
-        return false;
+        return -1;
 
     auto accept = [&](int32_t leaf) {
         ZMapLeaf& l = leaves[size_t(leaf)];
@@ -333,10 +329,9 @@ bool ZWorldMap::Draw(ZView* view) {
         visibleLeaves.push_back(leaf);
     };
     if (!visibility.empty() && leaves[size_t(cameraLeaf)].visOffset >= 0) {
-        std::vector<uint8_t> bits;
-        DecodeVisibility(cameraLeaf, bits);
+        DecodeVisibility(cameraLeaf, visibleBits);
         for (int32_t k = 1; k < int32_t(leaves.size()); ++k) {
-            if (!((bits[size_t(k / 8)] >> (k % 8)) & 1))
+            if (!((visibleBits[size_t(k / 8)] >> (k % 8)) & 1))
                 continue;
             const ZMapLeaf& l = leaves[size_t(k)];
             if (!BoxOutside(view, l.mins, l.maxs))
@@ -346,14 +341,27 @@ bool ZWorldMap::Draw(ZView* view) {
         for (int32_t k = 1; k < int32_t(leaves.size()); ++k)
             accept(k);
     }
-
-    uint32_t extra = 0;
-    if (sortMode == 0) {
+    if (sortMode == 0)
         CollectFaces(roots[0], camera);
-    } else {
+    else
         CollectNearFirst(roots[0], camera);
-        extra = kDepthAlways;
+    int32_t collected = int32_t(skyFaces.size() + farFirst.size());
+    for (int32_t t : textureList)
+        for (int32_t fi = chainHead[size_t(t)]; fi >= 0; fi = chainNext[size_t(fi)])
+            ++collected;
+    return collected;
+}
+
+bool ZWorldMap::Draw(ZView* view) {
+    if (!view || nodes.empty())
+        return false;
+    if (relight) {
+        ApplyLightGroups();
+        relight = false;
     }
+    if (CollectVisible(view) < 0)
+        return false;
+    const uint32_t extra = sortMode == 0 ? 0 : kDepthAlways;
 
     // Sky: drawn once, behind everything, when any sky face is on screen.
     if (sky) {
@@ -560,4 +568,149 @@ void ZWorldMap::SetGamma(float g) {
             c = table[std::clamp(c, 0, 255)];
     for (LeafLighting& l : leafLighting)
         l.dirty = true;
+}
+
+// ---- dynamic lights ---------------------------------------------------------------------
+
+int32_t ZWorldMap::AddDynamicLight(const float* position, uint32_t colour, int32_t radius) {
+    if (!position || radius <= 0 || int32_t(dynamicLights.size()) >= MaxDynamicLights)
+        return int32_t(dynamicLights.size());
+    DynamicLight d{};
+    std::copy(position, position + 3, d.position);
+    d.colour = colour;
+    d.radius = radius;
+    dynamicLights.push_back(d);
+    return int32_t(dynamicLights.size());
+}
+
+// The luxel a face shows now, before any dynamic light: its own map, a composed block or black.
+void ZWorldMap::BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const {
+    const ZBitmap* page = nullptr;
+    int32_t px = 0, py = 0;
+    if (l.block >= 0) {
+        const ZLightmapBlocks::Block& b = blocks->Get(l.block);
+        page = blocks->Page(b.page);
+        px = b.x;
+        py = b.y;
+    } else if (l.currentHandle == l.pageHandle && l.page >= 0) {
+        page = pages[size_t(l.page)];
+        px = int32_t(std::lround(l.currentU * ZLightmapAllocator::PageWidth));
+        py = int32_t(std::lround(l.currentV * ZLightmapAllocator::PageHeight));
+    }
+    if (!page) {
+        bgr[0] = bgr[1] = bgr[2] = 0;
+        return;
+    }
+    const uint8_t* p = page->Row(py + y) + 3 * (px + x);
+    bgr[0] = p[0];
+    bgr[1] = p[1];
+    bgr[2] = p[2];
+}
+
+void ZWorldMap::LightFace(int32_t index) {
+    ZMapFace& f = faces[size_t(index)];
+    ZMapFaceLight& l = faceLights[size_t(index)];
+    if (l.page < 0 || f.vertexCount < 3 || int32_t(litNow.size()) >= MaxLitFaces)
+        return;
+    // Which lights reach the face: in front of its plane and nearer than their radius.
+    const float sLength = std::sqrt(Dot(f.s, f.s)), tLength = std::sqrt(Dot(f.t, f.t));
+    if (sLength <= 0 || tLength <= 0)
+        return;
+    struct Reach {
+        const DynamicLight* light;
+        float planeDistance, s, t;
+    };
+    Reach reach[MaxDynamicLights];
+    int count = 0;
+    for (const DynamicLight& d : dynamicLights) {
+        float pd = Dot(f.plane, d.position) + f.plane[3];
+        if (pd < 0 || pd >= float(d.radius))
+            continue;
+        // The light's place on the face in light-map units.
+        reach[count++] = Reach{&d, pd, (Dot(f.s, d.position) + f.s[3]) / sLength,
+                               (Dot(f.t, d.position) + f.t[3]) / tLength};
+    }
+    if (!count)
+        return;
+    // Start from the face's own map (which also gives back last round's block), then light a
+    // block of its own: a composed face lights its composed block, others take a new one.
+    ComposeFace(index);
+    uint8_t saved[16 * 16 * 3];
+    for (int32_t y = 0; y < l.height; ++y)
+        for (int32_t x = 0; x < l.width; ++x)
+            BaseLuxel(l, x, y, saved + 3 * (y * 16 + x));
+    if (l.block < 0)
+        l.block = blocks->Allocate(l.sizeClass);
+    if (l.block < 0)
+        return;
+    const ZLightmapBlocks::Block& b = blocks->Get(l.block);
+    ZBitmap* page = blocks->Page(b.page);
+    for (int32_t y = 0; y < l.height; ++y)
+        for (int32_t x = 0; x < l.width; ++x) {
+            // Centre of the luxel's 16-unit cell in texture space, scaled like the light's.
+            const float s = (f.lightS + 16.0f * float(x) + 8.0f) / sLength;
+            const float t = (f.lightT + 16.0f * float(y) + 8.0f) / tLength;
+            int32_t add[3] = {0, 0, 0};
+            for (int k = 0; k < count; ++k) {
+                const Reach& r = reach[k];
+                const float radius = float(r.light->radius);
+                const float ds = s - r.s, dt = t - r.t;
+                const float distance =
+                    std::sqrt(ds * ds + dt * dt + r.planeDistance * r.planeDistance);
+                if (distance >= radius)
+                    continue;
+                const float w = (1.0f - distance / radius) * (1.0f - r.planeDistance / radius);
+                add[0] += int32_t(float(r.light->colour >> 16 & 0xFF) * w); // blue
+                add[1] += int32_t(float(r.light->colour >> 8 & 0xFF) * w);  // green
+                add[2] += int32_t(float(r.light->colour & 0xFF) * w);       // red
+            }
+            const uint8_t* base = saved + 3 * (y * 16 + x);
+            uint8_t* d = page->Row(b.y + y) + 3 * (b.x + x);
+            for (int c = 0; c < 3; ++c)
+                d[c] = uint8_t(std::min(255, base[c] + add[c]));
+        }
+    blocks->MarkChanged(b.page);
+    l.currentHandle = blocks->Handle(b.page);
+    l.currentU = float(b.x) / ZLightmapBlocks::PageWidth;
+    l.currentV = float(b.y) / ZLightmapBlocks::PageHeight;
+    if ((drawMode == 0 || drawMode == 2) && !(f.drawFlags & (1u << 23)))
+        f.drawFlags = (f.drawFlags & ~ZDraw::LightMapMask) |
+                      ((uint32_t(l.currentHandle) & 0x3F) << ZDraw::LightMapShift);
+    faceLitMark[size_t(index)] = lightRound;
+    litNow.push_back(index);
+}
+
+void ZWorldMap::UpdateDynamicLights() {
+    if (!blocks)
+        return;
+    if (faceLitMark.size() != faces.size())
+        faceLitMark.assign(faces.size(), 0);
+    litBefore.swap(litNow);
+    litNow.clear();
+    if (++lightRound == 0)
+        lightRound = 2;
+    for (const DynamicLight& d : dynamicLights) {
+        int32_t leaf = LeafOfPoint(roots[0], d.position);
+        if (leaf <= 0 || size_t(leaf) >= neighbours.size())
+            continue;
+        std::vector<int32_t> around = neighbours[size_t(leaf)];
+        if (std::find(around.begin(), around.end(), leaf) == around.end())
+            around.insert(around.begin(), leaf);
+        for (int32_t n : around) {
+            if (n < 0)
+                break;
+            const ZMapLeaf& l = leaves[size_t(n)];
+            for (int32_t m = 0; m < l.markCount; ++m) {
+                int32_t fi = markSurfaces[size_t(l.firstMark + m)];
+                if (faceLitMark[size_t(fi)] != lightRound)
+                    LightFace(fi);
+            }
+        }
+    }
+    // Faces lit last round and not this one show their own maps again.
+    for (int32_t fi : litBefore)
+        if (faceLitMark[size_t(fi)] != lightRound)
+            ComposeFace(fi);
+    dynamicLights.clear();
+    blocks->Upload();
 }

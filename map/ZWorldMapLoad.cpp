@@ -177,6 +177,11 @@ bool ZWorldMap::LoadMap(const char* file) {
     ReadOrComputeNeighbours();
     ReadOrComputeLeafLights();
     PrepareDrawing();
+    // Every group's light maps are made to match its state on the first frame: a switchable
+    // group starts off, and a script that switches it off at once must find it off already.
+    for (int32_t first : groupFirstLights)
+        lights[size_t(first)].changed = 1;
+    relight = !groupFirstLights.empty();
     SetLightGroup("default", 1);
     return true;
 }
@@ -459,8 +464,12 @@ void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8
     }
     // The compiler's light map starts at the luxel grid line below the face.
     float sBase = std::floor(smin), tBase = std::floor(tmin);
-    int32_t width = std::clamp(int32_t(std::ceil(smax) - sBase) + 1, 1, kMaxLuxels);
-    int32_t height = std::clamp(int32_t(std::ceil(tmax) - tBase) + 1, 1, kMaxLuxels);
+    // Limited in floating point first: damaged axes can give extents no integer holds.
+    auto luxels = [](float extent) {
+        return extent >= 1.0f ? int32_t(std::min(extent, float(kMaxLuxels))) : 1;
+    };
+    int32_t width = luxels(std::ceil(smax) - sBase + 1.0f);
+    int32_t height = luxels(std::ceil(tmax) - tBase + 1.0f);
     f.lightS = sBase * 16.0f;
     f.lightT = tBase * 16.0f;
     int styles = 0;
@@ -690,6 +699,11 @@ void ZWorldMap::LoadLights() {
         groupFirstLights.push_back(int32_t(i));
         lightGroups.Append(&lights[i], lights[i].group);
     }
+}
+
+int32_t ZWorldMap::LightGroupState(const char* name) const {
+    auto* first = name ? static_cast<const ZMapLight*>(lightGroups.Find(name)) : nullptr;
+    return first ? first->on : -1;
 }
 
 void ZWorldMap::SetLightGroup(const char* name, int32_t on) {

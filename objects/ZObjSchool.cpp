@@ -164,6 +164,19 @@ void ZObjSchool::Update(float dt) {
 void ZObjSchool::Draw(ZView* view) {
     if (!map)
         return;
+    if (lightsChanged) {
+        // Lights in a part of the map not seen this frame wait for a frame that sees them.
+        lightsChanged = false;
+        for (const LightSlot& s : lights) {
+            if (!s.inUse)
+                continue;
+            if (map->IsPointVisible(s.position))
+                map->AddDynamicLight(s.position, uint32_t(s.value), s.value2);
+            else
+                lightsChanged = true;
+        }
+        map->UpdateDynamicLights();
+    }
     map->SetThunder(int32_t(ThunderLevel()));
     map->Draw(view);
     if (glowCheck && clock > nextGlowCheck)
