@@ -124,10 +124,15 @@ void ZGameScene::GameStart(const char* argument) {
         NameObject(this, "main");
         RunCommands(this, "create ZScriptParser \"\"as ScriptParser");
         RefreshScriptParser();
-        if (settings.startScript.empty())
+        if (settings.startScript.empty()) {
             SendMessage("ScriptParser", "초기화", "");
-        else
+            // The interpreter ends the game when it finds no start script; say why.
+            if (!next)
+                std::fprintf(stderr, "duskhall: %s: start script not found\n",
+                             ZScriptParser::kStartScript);
+        } else {
             StartScriptOverride();
+        }
     }
     if (std::strcmp(word, "시작") == 0) {
         game.gameRunning = 1;

@@ -34,7 +34,10 @@ TEST_F(GameSceneTest, MissingStartScriptEndsTheGame) {
     StartIn("");
     std::filesystem::remove("data/script/_duskhall.scp");
     scene.reset();
+    testing::internal::CaptureStderr();
     scene = std::make_unique<ZGameScene>(&renderer, settings);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("start script not found"),
+              std::string::npos);
     EXPECT_EQ(scene->next, nullptr);
 }
 
