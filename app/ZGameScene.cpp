@@ -122,6 +122,10 @@ void ZGameScene::GameStart(const char* argument) {
     ZGameState& game = ZTheGame();
     if (std::strcmp(word, "재시작") == 0) {
         NameObject(this, "main");
+        // A restart asked for by a running script would otherwise leave two interpreters
+        // running "Process"; the old one goes with the next frame, after it has returned.
+        if (ZObjBase* old = FindObject("ScriptParser"))
+            DeleteObject(old, false);
         RunCommands(this, "create ZScriptParser \"\"as ScriptParser");
         RefreshScriptParser();
         if (settings.startScript.empty()) {

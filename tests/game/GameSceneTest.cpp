@@ -30,6 +30,26 @@ TEST_F(GameSceneTest, StartUpRunsTheStartScriptAndNamesTheWorld) {
     EXPECT_FLOAT_EQ(scene->View()->farZ, 2560.0f);
 }
 
+TEST_F(GameSceneTest, RestartFromAScriptLeavesOneInterpreter) {
+    StartIn("$Runs = 0;\n"
+            "ScriptMain() { SendMessage(\"main\", \"게임시작\", \"시작\"); }\n"
+            "Process() { $Runs = $Runs + 1; if ($Runs == 2) { Restart(); } }\n");
+    ZObjBase* first = scene->FindObject("ScriptParser");
+    Run(2); // the second update restarts
+    ZObjBase* second = scene->FindObject("ScriptParser");
+    EXPECT_NE(second, first);
+    // The old interpreter goes at the start of the next frame (one that updates nothing here,
+    // as this script would restart again).
+    scene->Frame(0.0f, kFlagUpdateWhenPaused);
+    int parsers = 0;
+    for (void* v = scene->Objects().First(); v; v = scene->Objects().Next())
+        parsers += dynamic_cast<ZScriptParser*>(static_cast<ZObjBase*>(v)) != nullptr;
+    EXPECT_EQ(parsers, 1);
+    EXPECT_EQ(ZTheGame().scriptParser, second);
+    // The new interpreter ran in the frame that made it.
+    EXPECT_EQ(static_cast<ZScriptParser*>(second)->FindGlobal("$Runs")->intValue, 1);
+}
+
 TEST_F(GameSceneTest, MissingStartScriptEndsTheGame) {
     StartIn("");
     std::filesystem::remove("data/script/_duskhall.scp");
