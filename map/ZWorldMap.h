@@ -77,6 +77,8 @@ class ZWorldMap {
     int32_t DrawModeNow() const { return drawMode; }
     const std::vector<int32_t>& VisibleLeaves() const { return visibleLeaves; }
     int32_t FacesDrawn() const { return facesDrawn; }
+    // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
+    void DrawDebugPaths(ZView* view);
     // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
     int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius);
     // Lights the faces near this round's dynamic lights (their leaves and the leaves next to

@@ -714,3 +714,29 @@ void ZWorldMap::UpdateDynamicLights() {
     dynamicLights.clear();
     blocks->Upload();
 }
+
+// ---- debugging --------------------------------------------------------------------------
+
+void ZWorldMap::DrawDebugPaths(ZView* view) {
+    if (!view)
+        return;
+    constexpr uint32_t kLink = 0xFF00FF00u, kAxis = 0xFF00FFFFu;
+    constexpr float kAxisLength = 10.0f;
+    for (const Waypoint& w : waypoints) {
+        for (int32_t k = 0; k < w.linkCount; ++k) {
+            const WaypointLink& link = waypointLinks[size_t(w.firstLink + k)];
+            if (link.target >= 0 && size_t(link.target) < waypoints.size())
+                view->DrawLine3D(w.position, kLink, waypoints[size_t(link.target)].position, kLink,
+                                 0);
+        }
+        // The camera's right and up axes through the waypoint.
+        for (const float* axis : {view->right, view->up}) {
+            float a[3], b[3];
+            for (int c = 0; c < 3; ++c) {
+                a[c] = w.position[c] - axis[c] * kAxisLength * 0.5f;
+                b[c] = w.position[c] + axis[c] * kAxisLength * 0.5f;
+            }
+            view->DrawLine3D(a, kAxis, b, kAxis, 0);
+        }
+    }
+}

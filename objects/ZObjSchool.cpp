@@ -181,6 +181,8 @@ void ZObjSchool::Draw(ZView* view) {
     map->Draw(view);
     if (glowCheck && clock > nextGlowCheck)
         nextGlowCheck = clock + 0.8f;
+    if (showWalkNodes)
+        map->DrawDebugPaths(view);
 }
 
 bool ZObjSchool::IsAreaVisible(int32_t area) {

@@ -104,6 +104,30 @@ TEST(LightGroupTest, DynamicLightsBrightenNearbyFacesForOneRound) {
     EXPECT_EQ(map.AddDynamicLight(at, 0x00FFFFFF, 300), 16) << "at most 16 a round";
 }
 
+TEST(LightGroupTest, WaypointGraphIsDrawnAsLines) {
+    ZSoftwareDevice device(320, 240);
+    ZRenderer renderer;
+    renderer.video = &device;
+    ZWorldMap map(&renderer);
+    ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
+    const float* s = map.StartPosition();
+    const float points[9] = {s[0],      s[1],      s[2] + 60, s[0] + 40, s[1],
+                             s[2] + 80, s[0] - 40, s[1],      s[2] + 80};
+    map.SetWaypoints(points, 3, 0);
+    std::unique_ptr<ZView> view(renderer.CreateView("perspective"));
+    view->SetFov(60.0f * 364.0889f);
+    view->SetDepthRange(3.2f, 2560.0f);
+    float eye[3] = {s[0], s[1] + 20, s[2]};
+    float forward[3] = {0, 0, 1}, right[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+    view->SetCamera(right, up, forward, eye);
+    view->BeginFrame(0);
+    map.DrawDebugPaths(view.get());
+    int lit = 0;
+    for (int i = 0; i < 320 * 240; ++i)
+        lit += device.Pixels()[i] != 0;
+    EXPECT_GT(lit, 50) << "links and crosses show";
+}
+
 TEST(LightGroupTest, SavedLevelSwitchesItsGroupsOnAgain) {
     TempDir dir;
     ScopedChdir here(dir.Path());
