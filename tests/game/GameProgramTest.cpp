@@ -171,12 +171,14 @@ TEST_F(GameProgram, StoredChoiceAndFallback) {
 // Starts the game without a frame limit, holds Escape down in its window for a moment and
 // returns the game's exit code (124 when it was still running after 20 s).
 int PressEscapeIn(const std::string& folder, const std::string& arguments) {
+    // Escape is pressed until the game has gone (at most ten times): on a busy machine the
+    // first press may come before the game reads its keys.
     const std::string command =
         "cd '" + folder + "' && DUSK_REGISTRY='" + folder + "/registry.ini' ALSOFT_DRIVERS=null " +
         "timeout 20 '" + BinDir() + "/duskhall' " + arguments + " > /dev/null 2>&1 & game=$!; " +
-        "for i in $(seq 50); do xdotool search --name '^DuskHall$' > /dev/null 2>&1 && break; "
-        "sleep 0.1; done; sleep 0.5; xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; "
-        "wait $game";
+        "for i in $(seq 100); do xdotool search --name '^DuskHall$' > /dev/null 2>&1 && break; "
+        "sleep 0.1; done; sleep 0.5; for i in $(seq 10); do kill -0 $game 2> /dev/null || break; "
+        "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.5; done; wait $game";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
