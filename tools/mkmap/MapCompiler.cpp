@@ -49,6 +49,15 @@ class Compiler {
             error = "the map has no open space";
             return false;
         }
+        if (map.hasStart && !IsOpen(map.start)) {
+            error = "the start lies in solid space";
+            return false;
+        }
+        for (size_t i = 0; i < map.lights.size(); ++i)
+            if (!IsOpen(map.lights[i].origin)) {
+                error = "light " + std::to_string(i + 1) + " lies in solid space";
+                return false;
+            }
         OpenBounds();
         EmitNodeTree();
         if (!CollectFaces(error))
@@ -76,6 +85,15 @@ class Compiler {
     int32_t hullRoots[3] = {0, 0, 0};
 
     float Coord(int k, int32_t i) const { return grid.axis[k][size_t(i)]; }
+
+    bool IsOpen(const float* p) const {
+        int32_t code = tree.root;
+        while (code >= 0) {
+            const BoxTree::Node& n = tree.nodes[size_t(code)];
+            code = n.children[p[n.axis] >= Coord(n.axis, n.split) ? 0 : 1];
+        }
+        return code != BoxTree::Solid;
+    }
 
     void OpenBounds() {
         for (int k = 0; k < 3; ++k) {

@@ -58,11 +58,18 @@ bool ReadBox(const std::string& text, Box& b) {
 bool ValidBox(const Box& b, bool flatAllowed) {
     int flat = 0;
     for (int k = 0; k < 3; ++k) {
-        if (b.mins[k] > b.maxs[k])
+        if (b.mins[k] > b.maxs[k] || b.mins[k] < -MaxCoordinate || b.maxs[k] > MaxCoordinate)
             return false;
         flat += b.mins[k] == b.maxs[k];
     }
     return flatAllowed ? flat == 1 : flat == 0;
+}
+
+bool InRange(const float* p) {
+    for (int k = 0; k < 3; ++k)
+        if (p[k] < -MaxCoordinate || p[k] > MaxCoordinate)
+            return false;
+    return true;
 }
 
 // Names go into 16-byte lump names and must not need quoting in the entity text.
@@ -137,6 +144,9 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
                     return fail("texture " + name + " is defined twice");
                 section = Texture;
                 out.textures.push_back(TextureDef{name, "", 64, 64});
+            } else if ((kind == "room" || kind == "door" || kind == "panel") &&
+                       out.spaces.size() + doors.size() + out.panels.size() >= MaxBoxes) {
+                return fail("more than " + std::to_string(MaxBoxes) + " rooms, doors and panels");
             } else if (kind == "room" || kind == "door") {
                 section = kind == "room" ? Room : Door;
                 Space s;
@@ -201,7 +211,7 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
         } else if (section == PanelSection && key == "texture") {
             out.panels.back().texture = value;
         } else if (section == LightSection && key == "origin") {
-            ok = Numbers(value, out.lights.back().origin, 3);
+            ok = Numbers(value, out.lights.back().origin, 3) && InRange(out.lights.back().origin);
         } else if (section == LightSection && key == "colour") {
             ok = Integers(value, out.lights.back().colour, 4);
             for (int c : out.lights.back().colour)
@@ -210,7 +220,7 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
             ok = Integers(value, &out.lights.back().style, 1) && out.lights.back().style >= 0 &&
                  out.lights.back().style < 255;
         } else if (section == Start && key == "origin") {
-            ok = Numbers(value, out.start, 3);
+            ok = Numbers(value, out.start, 3) && InRange(out.start);
         } else if (section == Start && key == "angle") {
             ok = Integers(value, &out.startAngle, 1);
         } else {

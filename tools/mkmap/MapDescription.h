@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 // The text description of a map made of axis-aligned boxes, in file coordinates (z up).
 namespace mkmap {
+
+// Every point lies within +-MaxCoordinate, well inside the 16-bit boxes of the file; at most
+// MaxBoxes rooms, doors and panels keep the cell grid small.
+constexpr float MaxCoordinate = 4000.0f;
+constexpr size_t MaxBoxes = 48;
 
 struct Box {
     float mins[3] = {0, 0, 0};
