@@ -120,7 +120,7 @@ TEST(MkmapCompileTest, LargeFacesAreCutToLightMapsTheLoaderAgreesWith) {
 TEST(MkmapCompileTest, WallsCastShadows) {
     Built built;
     ASSERT_TRUE(built.Build(std::string(kTexture) +
-                            "[map]\nambient = 5 6 7\n"
+                            "[map]\nambient = 5 6 7\nsubdivide = 0\n"
                             "[room lit]\nbox = 0 0 0 100 100 100\ntexture = t\n"
                             "[room dark]\nbox = 116 0 0 216 100 100\ntexture = t\n"
                             "[light]\norigin = 50 50 50\ncolour = 255 255 255 200\n"))

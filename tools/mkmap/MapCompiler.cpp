@@ -262,7 +262,7 @@ class Compiler {
                                    m,
                                    owner,
                                    li + 1};
-                            AddSplit(r);
+                            AddCut(r);
                         }
                 }
         }
@@ -339,6 +339,32 @@ class Compiler {
         tBase = std::floor(tmin);
         width = int(std::ceil(smax) - sBase) + 1;
         height = int(std::ceil(tmax) - tBase) + 1;
+    }
+
+    // Cuts a rectangle at the multiples of the subdivision size that cross it.
+    void AddCut(const Rect& r) {
+        const float step = map.subdivide;
+        if (step <= 0) {
+            AddSplit(r);
+            return;
+        }
+        auto cuts = [step](float lo, float hi) {
+            std::vector<float> at = {lo};
+            for (float c = (std::floor(lo / step) + 1) * step; c < hi; c += step)
+                at.push_back(c);
+            at.push_back(hi);
+            return at;
+        };
+        const std::vector<float> us = cuts(r.u0, r.u1), vs = cuts(r.v0, r.v1);
+        for (size_t i = 0; i + 1 < us.size(); ++i)
+            for (size_t j = 0; j + 1 < vs.size(); ++j) {
+                Rect piece = r;
+                piece.u0 = us[i];
+                piece.u1 = us[i + 1];
+                piece.v0 = vs[j];
+                piece.v1 = vs[j + 1];
+                AddSplit(piece);
+            }
     }
 
     // Halves a rectangle until its light map fits the loader's limit.

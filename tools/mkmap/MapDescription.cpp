@@ -187,6 +187,8 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
             out.message = value;
         } else if (section == Map && key == "ambient") {
             ok = Numbers(value, out.ambient, 3);
+        } else if (section == Map && key == "subdivide") {
+            ok = Numbers(value, &out.subdivide, 1) && (out.subdivide == 0 || out.subdivide >= 16);
         } else if (section == Map && key == "falloff") {
             ok = Numbers(value, &out.falloff, 1) && out.falloff > 0;
         } else if (section == Texture && key == "pattern") {

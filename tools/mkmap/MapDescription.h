@@ -50,6 +50,10 @@ struct MapDescription {
     std::string message;
     float ambient[3] = {8, 8, 10};
     float falloff = 64; // distance up to which a light gives its full brightness
+    // Faces are cut at multiples of this many units on each axis (0: only where light maps need
+    // it). Small faces keep the error of drawing without perspective correction small, and
+    // cutting on one world grid gives neighbouring faces matching corners.
+    float subdivide = 64;
     std::vector<TextureDef> textures;
     std::vector<Space> spaces; // rooms first, then doors
     std::vector<Panel> panels;
