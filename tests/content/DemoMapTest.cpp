@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "map/ZWorldMap.h"
+#include "objects/ZObjSchool.h"
 #include "render/ZBitmap.h"
 #include "render/ZRenderer.h"
 #include "tests/render/FakeVideoDevice.h"
@@ -89,6 +90,29 @@ TEST_F(DemoMapTest, HullSweepsStopShortOfTheWallsByTheirSize) {
         EXPECT_NEAR(map.TraceHull(start.v, north.v, c.hull, nullptr), (40 - c.grow) / 100, 1e-5);
         const P down = At(0, 0, -100); // the floor at z = 0
         EXPECT_NEAR(map.TraceHull(start.v, down.v, c.hull, nullptr), (24 - c.grow) / 100, 1e-5);
+    }
+}
+
+// The level object picks a hull by the radius of the swept sphere; the hull sizes make a sphere
+// stop about its own radius (rounded up to the hull's) short of a wall.
+TEST(DemoMapLevelTest, TheLevelSweepsSpheresWithTheMatchingHull) {
+    ZObjSchool prototype;
+    std::unique_ptr<ZObjBase> level(prototype.Create("*map data/map/school.bsp"));
+    ASSERT_NE(level, nullptr);
+    auto* school = static_cast<ZObjSchool*>(level.get());
+    ASSERT_NE(school->Map(), nullptr);
+    EXPECT_GE(school->AreaAt(school->StartPosition()), 1);
+    struct Case {
+        float radius, stop;
+    } cases[] = {{0, 48}, {3, 44}, {8, 40}, {12, 32}};
+    const P west = At(-100, 0, 0);
+    for (const Case& c : cases) {
+        ZHitPlane plane{};
+        ZObjBase* hit = nullptr;
+        float f = school->Trace(school->StartPosition(), west.v, &plane, &hit, c.radius);
+        EXPECT_NEAR(f, c.stop / 100, 1e-5) << c.radius;
+        EXPECT_EQ(hit, level.get());
+        EXPECT_FLOAT_EQ(std::fabs(plane.normal[0]), 1.0f) << c.radius;
     }
 }
 
