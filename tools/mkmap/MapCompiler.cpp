@@ -62,6 +62,10 @@ class Compiler {
         EmitNodeTree();
         if (!CollectFaces(error))
             return false;
+        if (rects.size() > 65535) {
+            error = "the map has more faces than the file's 16-bit indices allow";
+            return false;
+        }
         EmitFaces();
         LightFaces();
         for (int h = 0; h < 3; ++h)
