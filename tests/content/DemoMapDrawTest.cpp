@@ -21,11 +21,13 @@ struct Frame {
     bool ok = false;
     int drawn = 0;
     int lit = 0, total = 0;
+    int64_t brightness = 0; // sum of the colour channels
 };
 
 // Draws one frame from eye (file coordinates, z up) along yaw (0 = the file's +x, turning
 // towards +y) and saves it.
-Frame DrawFrom(const float* fileEye, float yawDegrees, int drawMode, const std::string& png) {
+Frame DrawFrom(const float* fileEye, float yawDegrees, int drawMode, const std::string& png,
+               const char* groupOn = nullptr) {
     ZSoftwareDevice device(640, 480);
     ZRenderer renderer;
     renderer.video = &device;
@@ -36,6 +38,8 @@ Frame DrawFrom(const float* fileEye, float yawDegrees, int drawMode, const std::
         return f;
     map->SetGamma(1.5f);
     map->SetDrawMode(drawMode);
+    if (groupOn)
+        map->SetLightGroup(groupOn, 1);
     std::unique_ptr<ZView> view(renderer.CreateView("perspective"));
     view->SetFov(70.0f * 364.0889f);
     view->SetDepthRange(3.2f, 2560.0f);
@@ -52,8 +56,10 @@ Frame DrawFrom(const float* fileEye, float yawDegrees, int drawMode, const std::
     f.drawn = map->FacesDrawn();
     const uint16_t* p = device.Pixels();
     f.total = device.BufferWidth() * device.BufferHeight();
-    for (int i = 0; i < f.total; ++i)
+    for (int i = 0; i < f.total; ++i) {
         f.lit += p[i] != 0;
+        f.brightness += (p[i] >> 11) + ((p[i] >> 5) & 63) / 2 + (p[i] & 31);
+    }
     softtest::SavePng(png, p, device.BufferWidth(), device.BufferHeight());
     renderer.ReleaseAllTextures();
     return f;
@@ -82,6 +88,16 @@ TEST(DemoMapDrawTest, ThePlayersViewsAreClosedAndLit) {
         ASSERT_TRUE(lit.ok);
         EXPECT_GT(lit.lit, lit.total * 80 / 100);
     }
+}
+
+// Classroom B's desk lamp has a light style of its own: switching its group on brightens the room.
+TEST(DemoMapDrawTest, SwitchingTheDeskLampOnLightsClassroomB) {
+    const float eye[3] = {480, 110, 36};
+    const std::string base = ContentPictureDir() + "/demo_map_draw_classroom_b";
+    Frame off = DrawFrom(eye, 60, 0, base + ".png");
+    Frame on = DrawFrom(eye, 60, 0, base + "_lamp.png", "lamp_b");
+    ASSERT_TRUE(off.ok && on.ok);
+    EXPECT_GT(on.brightness, off.brightness * 11 / 10);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ class DemoMapTest : public ::testing::Test {
 TEST_F(DemoMapTest, LoadsWithItsEntities) {
     EXPECT_EQ(map.Version(), 30);
     EXPECT_EQ(map.Textures().size(), 5u);
-    EXPECT_EQ(map.Lights().size(), 5u);
+    EXPECT_EQ(map.Lights().size(), 6u);
     EXPECT_GT(map.Faces().size(), 30u);
     const ZEntityList::Entity* world = map.FindEntity("worldspawn");
     ASSERT_NE(world, nullptr);
@@ -49,6 +49,9 @@ TEST_F(DemoMapTest, LoadsWithItsEntities) {
         EXPECT_GT(light.leaf, 0);
     EXPECT_EQ(map.Lights()[3].colour[3], 230);
     EXPECT_EQ(map.Lights()[4].colour[2], 255);
+    // The desk lamp of classroom B is switched with its own group.
+    EXPECT_EQ(map.Lights()[5].style, 1);
+    EXPECT_STREQ(map.Lights()[5].group, "lamp_b");
     // One open leaf per room and door; leaf 0 is the solid outside.
     EXPECT_EQ(map.Leaves().size(), 6u);
     EXPECT_EQ(map.Leaves()[0].contents, -2);

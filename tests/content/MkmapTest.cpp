@@ -145,6 +145,59 @@ TEST(MkmapCompileTest, WallsCastShadows) {
     }
 }
 
+// A switchable lamp gets a light map of its own style beside the fixed light's, and its group.
+TEST(MkmapCompileTest, SwitchableLightsGetTheirOwnStyleAndGroup) {
+    const std::string room = std::string(kTexture) +
+                             "[room r]\nbox = 0 0 0 64 64 64\ntexture = t\n"
+                             "[light]\norigin = 10 10 50\ncolour = 255 255 255 100\n";
+    Built built;
+    ASSERT_TRUE(built.Build(room + "[light]\norigin = 50 50 50\ncolour = 255 0 0 200\nstyle = 3\n"
+                                   "group = lamp\n"))
+        << built.error;
+    ZWorldMap map(nullptr);
+    ASSERT_TRUE(map.LoadMap(built.Path().c_str())) << map.Error();
+    ASSERT_EQ(map.Lights().size(), 2u);
+    EXPECT_STREQ(map.Lights()[0].group, "default");
+    EXPECT_STREQ(map.Lights()[1].group, "lamp");
+    EXPECT_EQ(map.Lights()[1].style, 3);
+    // The floor sees both lights: styles 0 and 3, the second map red only.
+    bool floorSeen = false;
+    for (size_t f = 0; f < built.bsp.faces.size(); ++f) {
+        const ZMapFaceLight& l = map.FaceLights()[f];
+        EXPECT_EQ(l.styles[0], 0);
+        EXPECT_EQ(l.styles[1], 3) << f;
+        EXPECT_EQ(l.styles[2], 255);
+        EXPECT_EQ(l.styleMask, (1u << 0) | (1u << 3));
+        if (map.Faces()[f].plane[1] < 0.99f)
+            continue;
+        floorSeen = true;
+        const size_t luxels = size_t(l.width) * l.height;
+        const uint8_t* lamp =
+            built.bsp.lighting.data() + built.bsp.faces[f].lightOffset + luxels * 3;
+        int red = 0, other = 0;
+        for (size_t k = 0; k < luxels; ++k) {
+            red = std::max(red, int(lamp[3 * k]));
+            other = std::max({other, int(lamp[3 * k + 1]), int(lamp[3 * k + 2])});
+        }
+        EXPECT_GT(red, 50);
+        EXPECT_EQ(other, 0);
+    }
+    EXPECT_TRUE(floorSeen);
+    map.ClearRelight();
+    map.SetLightGroup("lamp", 1); // groups other than "default" start switched off
+    EXPECT_TRUE(map.NeedsRelight());
+
+    Built noGroup, tooMany;
+    EXPECT_FALSE(noGroup.Build(room + "[light]\norigin = 50 50 50\nstyle = 3\n"));
+    EXPECT_EQ(noGroup.error, "light 2 has style 3 but no group to switch it with");
+    std::string many = room;
+    for (int style = 1; style <= 4; ++style)
+        many += "[light]\norigin = 32 32 " + std::to_string(10 * style) +
+                "\nstyle = " + std::to_string(style) + "\ngroup = g" + std::to_string(style) + "\n";
+    EXPECT_FALSE(tooMany.Build(many));
+    EXPECT_EQ(tooMany.error, "more than four light styles reach one face");
+}
+
 TEST(MkmapWadTest, ArchiveGivesBackThePaintedPixelsAndPalette) {
     std::vector<mkmap::WadTexture> textures(2);
     textures[0].name = "first";

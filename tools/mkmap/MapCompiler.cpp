@@ -67,7 +67,8 @@ class Compiler {
             return false;
         }
         EmitFaces();
-        LightFaces();
+        if (!LightFaces(error))
+            return false;
         for (int h = 0; h < 3; ++h)
             hullRoots[h] = EmitClipHull(grid.Eroded(HullHalfSizes[h]));
         EmitTextures();
@@ -485,7 +486,10 @@ class Compiler {
                Clear(n.children[da >= 0 ? 1 : 0], mid, b);
     }
 
-    void LightFaces() {
+    // Light maps, one per light style that reaches the face: style 0 holds the ambient and the
+    // fixed lights, every other style the lights of that style alone, so that the game can switch
+    // them as groups. False when more than four styles meet on one face.
+    bool LightFaces(std::string& error) {
         for (size_t i = 0; i < out.faces.size(); ++i) {
             const Rect& r = rects[i];
             BspFace& f = out.faces[i];
@@ -493,7 +497,9 @@ class Compiler {
             int width, height;
             float sBase, tBase;
             Extents(r, t, width, height, sBase, tBase);
-            f.lightOffset = int32_t(out.lighting.size());
+            const size_t luxels = size_t(width) * size_t(height);
+            std::vector<int> styles = {0};
+            std::vector<std::vector<double>> maps(1, std::vector<double>(luxels * 3));
             const int sComp = t.s[0] != 0 ? 0 : t.s[1] != 0 ? 1 : 2;
             const int tComp = t.t[0] != 0 ? 0 : t.t[1] != 0 ? 1 : 2;
             const int u = (r.axis + 1) % 3;
@@ -513,7 +519,9 @@ class Compiler {
                         float hi = (alongU ? r.u1 : r.v1) - 0.5f;
                         p[comp] = std::clamp(p[comp], lo, hi);
                     }
-                    double rgb[3] = {map.ambient[0], map.ambient[1], map.ambient[2]};
+                    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+                    for (int c = 0; c < 3; ++c)
+                        maps[0][at + size_t(c)] = map.ambient[c];
                     for (const Light& light : map.lights) {
                         double d[3] = {light.origin[0] - p[0], light.origin[1] - p[1],
                                        light.origin[2] - p[2]};
@@ -523,16 +531,31 @@ class Compiler {
                         double cosine = d[r.axis] * normal[r.axis] / dist;
                         if (cosine <= 0 || !Clear(tree.root, p, light.origin))
                             continue;
+                        size_t slot = size_t(std::find(styles.begin(), styles.end(), light.style) -
+                                             styles.begin());
+                        if (slot == styles.size()) {
+                            if (styles.size() == 4) {
+                                error = "more than four light styles reach one face";
+                                return false;
+                            }
+                            styles.push_back(light.style);
+                            maps.emplace_back(luxels * 3, 0.0);
+                        }
                         // Full brightness up to the falloff distance, then falling as 1 / d.
                         double level =
                             light.colour[3] * cosine * std::min(1.0, double(map.falloff) / dist);
                         for (int c = 0; c < 3; ++c)
-                            rgb[c] += level * light.colour[c] / 255.0;
+                            maps[slot][at + size_t(c)] += level * light.colour[c] / 255.0;
                     }
-                    for (double c : rgb)
-                        out.lighting.push_back(uint8_t(std::clamp(c, 0.0, 255.0)));
                 }
+            f.lightOffset = int32_t(out.lighting.size());
+            for (int k = 0; k < 4; ++k)
+                f.styles[k] = k < int(styles.size()) ? uint8_t(styles[size_t(k)]) : uint8_t(255);
+            for (const std::vector<double>& m : maps)
+                for (double c : m)
+                    out.lighting.push_back(uint8_t(std::clamp(c, 0.0, 255.0)));
         }
+        return true;
     }
 
     // Appends one hull's clip nodes; returns its root.
@@ -586,11 +609,14 @@ class Compiler {
         for (const Light& l : map.lights) {
             std::snprintf(line, sizeof line,
                           "{\n\"classname\" \"light\"\n\"origin\" \"%d %d %d\"\n"
-                          "\"_light\" \"%d %d %d %d\"\n\"style\" \"%d\"\n}\n",
+                          "\"_light\" \"%d %d %d %d\"\n\"style\" \"%d\"\n",
                           int(std::lround(l.origin[0])), int(std::lround(l.origin[1])),
                           int(std::lround(l.origin[2])), l.colour[0], l.colour[1], l.colour[2],
                           l.colour[3], l.style);
             e += line;
+            if (!l.group.empty())
+                e += "\"targetname\" \"" + l.group + "\"\n";
+            e += "}\n";
         }
     }
 

@@ -82,6 +82,18 @@ bool ValidName(const std::string& name) {
     return true;
 }
 
+// Group names end up quoted in the entity text; bytes of two-byte characters pass as they are.
+bool ValidGroup(const std::string& name) {
+    if (name.empty() || name.size() > 22)
+        return false;
+    for (char c : name) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (!(b >= 0x80 || std::isalnum(b) || c == '_' || c == '-'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const TextureDef* MapDescription::FindTexture(const std::string& name) const {
@@ -221,6 +233,9 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
         } else if (section == LightSection && key == "style") {
             ok = Integers(value, &out.lights.back().style, 1) && out.lights.back().style >= 0 &&
                  out.lights.back().style < 255;
+        } else if (section == LightSection && key == "group") {
+            ok = ValidGroup(value);
+            out.lights.back().group = value;
         } else if (section == Start && key == "origin") {
             ok = Numbers(value, out.start, 3) && InRange(out.start);
         } else if (section == Start && key == "angle") {
@@ -245,6 +260,12 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
                         *t + "'";
                 return false;
             }
+    for (size_t i = 0; i < out.lights.size(); ++i)
+        if (out.lights[i].style > 0 && out.lights[i].group.empty()) {
+            error = "light " + std::to_string(i + 1) + " has style " +
+                    std::to_string(out.lights[i].style) + " but no group to switch it with";
+            return false;
+        }
     for (const Panel& p : out.panels)
         if (!out.FindTexture(p.texture)) {
             error = "a panel names an undefined texture '" + p.texture + "'";

@@ -43,6 +43,7 @@ struct Light {
     float origin[3] = {0, 0, 0};
     int colour[4] = {255, 255, 255, 200}; // red, green, blue, brightness
     int style = 0;
+    std::string group; // the light group a light of style 1 or more is switched with
 };
 
 struct MapDescription {
