@@ -1,5 +1,7 @@
 #include "app/ZGameScene.h"
 
+#include <cmath>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -195,8 +197,14 @@ void ZGameScene::FollowLevelStart() {
     if (!level)
         return;
     if (const float* start = level->StartPosition()) {
-        const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
-        view->SetCamera(right, up, forward, start);
+        // At eye height above the start, facing the way the map says.
+        constexpr float kEyeHeight = 20.0f;
+        const float yaw = level->StartAngle() * 3.14159265f / 180.0f;
+        const float forward[3] = {std::cos(yaw), 0.0f, std::sin(yaw)};
+        const float right[3] = {forward[2], 0.0f, -forward[0]};
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        const float eye[3] = {start[0], start[1] + kEyeHeight, start[2]};
+        view->SetCamera(right, up, forward, eye);
     }
 }
 
@@ -215,8 +223,8 @@ void ZGameScene::Update(float dt) {
             SetViewFov(fovCurrent);
         }
     }
-    if (!settings.map.empty())
-        FollowLevelStart();
+    // Until a camera object exists, the view stands at the level's start.
+    FollowLevelStart();
     ++updates;
     // A screenshot asked for after update N shows the picture of that very state: the
     // scheduler may run several updates before its next draw, so the frame is drawn here.

@@ -44,6 +44,9 @@ class ZWorldMap {
     const ZEntityList& Entities() const { return entities; }
     const float* StartPosition() const { return start; }
     bool HasStart() const { return hasStart; }
+    // The start's facing in degrees ("angle" of the start entity: 0 along +x, 90 along the
+    // file's +y, which is the engine's +z); 0 when it has none.
+    float StartAngle() const { return startAngle; }
 
     // Light groups: switching one marks the map for relighting.
     void SetLightGroup(const char* name, int32_t on);
@@ -238,6 +241,7 @@ class ZWorldMap {
     ZEntityList entities;
     float start[3] = {0, 0, 0};
     bool hasStart = false;
+    float startAngle = 0.0f;
     int32_t roots[4] = {0, 0, 0, 0};
 
     // Side data.

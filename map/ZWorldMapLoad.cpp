@@ -141,6 +141,7 @@ bool ZWorldMap::LoadMap(const char* file) {
             ToEngine(origin, start);
             hasStart = true;
         }
+        ZEntityList::ScanEntity(player, "angle %f", &startAngle);
     }
 
     CleanUp();

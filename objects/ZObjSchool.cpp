@@ -104,6 +104,10 @@ const float* ZObjSchool::StartPosition() const {
     return map && map->HasStart() ? map->StartPosition() : kOrigin;
 }
 
+float ZObjSchool::StartAngle() const {
+    return map ? map->StartAngle() : 0.0f;
+}
+
 void ZObjSchool::Save(ZSaveText& out, const char* name) {
     if (name)
         out.Format("Create ZObjSchool \"*map %s\" as %s\n", mapFile.c_str(), name);

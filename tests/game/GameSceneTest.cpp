@@ -188,8 +188,10 @@ TEST_F(GameSceneTest, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) {
     ASSERT_NE(level, nullptr);
     const float* start = level->StartPosition();
     Run(2);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FLOAT_EQ(scene->View()->position[i], start[i]);
+    // At eye height above the start.
+    EXPECT_FLOAT_EQ(scene->View()->position[0], start[0]);
+    EXPECT_FLOAT_EQ(scene->View()->position[1], start[1] + 20.0f);
+    EXPECT_FLOAT_EQ(scene->View()->position[2], start[2]);
     // Once a camera exists, it places the view.
     auto* camera = new Marker(0);
     scene->AddObject(camera, true);
