@@ -172,6 +172,7 @@ class ZWorldMap {
 
   private:
     bool Fail(const std::string& reason);
+    void LoadNamedArchives();
     bool LoadPlanes(const ZBspFile& bsp);
     bool LoadTextures(const ZBspFile& bsp);
     bool LoadNodes(const ZBspFile& bsp);

@@ -115,6 +115,8 @@ bool ZWorldMap::LoadMap(const char* file) {
     const char* text = reinterpret_cast<const char*>(bsp.LumpData(ZBspFile::Entities));
     entities.Parse(text, static_cast<size_t>(bsp.LumpLength(ZBspFile::Entities)));
 
+    if (version == 30)
+        LoadNamedArchives();
     if (!LoadPlanes(bsp) || !LoadTextures(bsp))
         return false;
 
@@ -185,6 +187,38 @@ bool ZWorldMap::LoadMap(const char* file) {
     relight = !groupFirstLights.empty();
     SetLightGroup("default", 1);
     return true;
+}
+
+// A version-30 map names its texture archives in the world entity's "wad" value (paths of the
+// machine it was built on, separated by ';'). Each is looked for by its file name beside the map
+// and in the game's texture folder, so that a map brought along with its archives shows its
+// textures; the game's own archive stays loaded either way.
+void ZWorldMap::LoadNamedArchives() {
+    if (!renderer)
+        return;
+    const char* wads = ZEntityList::GetEntityValue(entities.At(0), "wad");
+    if (!wads)
+        return;
+    std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    std::string list = wads;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(';', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string item = list.substr(at, end - at);
+        at = end + 1;
+        size_t slash = item.find_last_of("/\\");
+        std::string name = slash == std::string::npos ? item : item.substr(slash + 1);
+        if (name.empty() || name.find("..") != std::string::npos)
+            continue;
+        for (const std::string& candidate : {folder + name, "data/map/texture/" + name}) {
+            std::unique_ptr<ZFile> probe(ZOpenFile(candidate.c_str(), 16));
+            if (probe) {
+                renderer->LoadArchive(candidate.c_str());
+                break;
+            }
+        }
+    }
 }
 
 bool ZWorldMap::LoadPlanes(const ZBspFile& bsp) {

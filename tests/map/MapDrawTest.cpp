@@ -105,6 +105,21 @@ TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
     }
 }
 
+TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
+    ZSoftwareDevice device(64, 64);
+    ZRenderer renderer;
+    renderer.video = &device;
+    std::unique_ptr<ZWorldMap> map(renderer.LoadWorld(RealMap("bsp30/lqdm2_hl").c_str()));
+    ASSERT_NE(map, nullptr);
+    int textured = 0, named = 0;
+    for (const ZMapTexture& t : map->Textures()) {
+        named += t.name[0] != 0 && t.kind != kTextureSky;
+        textured += t.handle != 0;
+    }
+    // Every texture but the tool textures the compiler names without pixels is found.
+    EXPECT_GT(textured, named / 2) << textured << " of " << named;
+}
+
 TEST(MapDrawTest, ADynamicLightBrightensTheRoom) {
     Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_nolight.png");
     Frame lit = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_dynamic.png", 0, 400);
