@@ -37,60 +37,54 @@ int32_t ZWorldMap::GetLeaf(const float* point) const {
     return leaf == 0 ? -1 : leaf; // leaf 0 is the solid outside
 }
 
-float ZWorldMap::TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
-                            float t1) {
+// The point trace over [t0, t1] of start + t x displacement, shared by the node tree and the
+// clip hulls: they differ only in their node records and in which leaf value is solid.
+template <typename Node, typename IsSolid>
+float TracePoint(const std::vector<Node>& tree, const std::vector<ZMapPlane>& planes,
+                 IsSolid isSolid, int32_t& hitNode, int32_t node, const float* start,
+                 const float* displacement, float t0, float t1) {
     if (node < 0)
-        return ~node == 0 ? t0 : t1;
-    const ZMapNode& n = nodes[size_t(node)];
+        return isSolid(node) ? t0 : t1;
+    const Node& n = tree[size_t(node)];
     const ZMapPlane& plane = planes[size_t(n.plane)];
-    float d = Dot(plane.normal, start) + plane.dist;
-    float e = Dot(plane.normal, displacement);
-    int32_t nearChild = n.children[d > 0 ? 0 : 1];
-    int32_t farChild = n.children[d > 0 ? 1 : 0];
+    const float d = Dot(plane.normal, start) + plane.dist;
+    const float e = Dot(plane.normal, displacement);
+    const int32_t nearChild = n.children[d > 0 ? 0 : 1];
+    const int32_t farChild = n.children[d > 0 ? 1 : 0];
+    auto trace = [&](int32_t child, float from, float to) {
+        return TracePoint(tree, planes, isSolid, hitNode, child, start, displacement, from, to);
+    };
     if (e != 0) {
-        float t = d / -e;
+        const float t = d / -e;
         if (t >= 0 && t <= t1) {
-            if (t >= t0) {
-                float nearResult = TraceNodes(nearChild, start, displacement, t0, t);
-                if (nearResult < t)
-                    return nearResult;
-                float farResult = TraceNodes(farChild, start, displacement, t, t1);
-                if (farResult == t)
-                    hitNode = node;
-                return farResult;
-            }
-            return TraceNodes(farChild, start, displacement, t0, t1);
+            if (t < t0)
+                return trace(farChild, t0, t1);
+            // The far side is looked at only when the near side is free up to the plane.
+            const float nearResult = trace(nearChild, t0, t);
+            if (nearResult < t)
+                return nearResult;
+            const float farResult = trace(farChild, t, t1);
+            if (farResult == t)
+                hitNode = node;
+            return farResult;
         }
     }
-    return TraceNodes(nearChild, start, displacement, t0, t1);
+    return trace(nearChild, t0, t1);
+}
+
+float ZWorldMap::TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
+                            float t1) {
+    // Leaf 0 is the solid outside.
+    return TracePoint(
+        nodes, planes, [](int32_t leaf) { return ~leaf == 0; }, hitNode, node, start, displacement,
+        t0, t1);
 }
 
 float ZWorldMap::TraceClip(int32_t node, const float* start, const float* displacement, float t0,
                            float t1) {
-    if (node < 0)
-        return node == kClipSolid ? t0 : t1;
-    const ZMapClipNode& n = clipNodes[size_t(node)];
-    const ZMapPlane& plane = planes[size_t(n.plane)];
-    float d = Dot(plane.normal, start) + plane.dist;
-    float e = Dot(plane.normal, displacement);
-    int32_t nearChild = n.children[d > 0 ? 0 : 1];
-    int32_t farChild = n.children[d > 0 ? 1 : 0];
-    if (e != 0) {
-        float t = d / -e;
-        if (t >= 0 && t <= t1) {
-            if (t >= t0) {
-                float nearResult = TraceClip(nearChild, start, displacement, t0, t);
-                if (nearResult < t)
-                    return nearResult;
-                float farResult = TraceClip(farChild, start, displacement, t, t1);
-                if (farResult == t)
-                    hitNode = node;
-                return farResult;
-            }
-            return TraceClip(farChild, start, displacement, t0, t1);
-        }
-    }
-    return TraceClip(nearChild, start, displacement, t0, t1);
+    return TracePoint(
+        clipNodes, planes, [](int32_t contents) { return contents == kClipSolid; }, hitNode, node,
+        start, displacement, t0, t1);
 }
 
 float ZWorldMap::TraceRay(const float* start, const float* displacement) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchMemory.h"
 #include "map/ZWorldMap.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
@@ -23,16 +24,6 @@ namespace {
 
 // The largest of the real maps by faces.
 const std::string kMap = DUSK_TESTDATA_DIR "/maps/bsp29/lqdm2.bsp";
-
-long StatusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, length, key) == 0)
-            return std::atol(line.c_str() + length + 1);
-    return 0;
-}
 
 // A copy of the map in a folder of its own, with or without its side files beside it.
 struct MapFolder {
@@ -146,7 +137,7 @@ void BM_VisibilityWalk(benchmark::State& state) {
 BENCHMARK(BM_VisibilityWalk)->Unit(benchmark::kMicrosecond);
 
 void DrawFrames(benchmark::State& state, ZVideoDevice* device) {
-    const long before = StatusKiB("VmHWM:");
+    const long before = zbench::StatusKiB("VmHWM:");
     Scene scene;
     if (!scene.Open(device)) {
         state.SkipWithError("map missing");
@@ -161,8 +152,8 @@ void DrawFrames(benchmark::State& state, ZVideoDevice* device) {
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["faces"] = scene.map->FacesDrawn();
-    state.counters["peak_MiB"] = double(StatusKiB("VmHWM:")) / 1024.0;
-    state.counters["grown_MiB"] = double(StatusKiB("VmHWM:") - before) / 1024.0;
+    state.counters["peak_MiB"] = double(zbench::StatusKiB("VmHWM:")) / 1024.0;
+    state.counters["grown_MiB"] = double(zbench::StatusKiB("VmHWM:") - before) / 1024.0;
 }
 
 void BM_DrawSoftware(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "map/ZBspFile.h"
 #include "map/ZLightmapAllocator.h"
 #include "map/ZWorldMap.h"
 #include "tests/map/MapFixture.h"
@@ -20,23 +21,11 @@ using dusk::test::RealMap;
 using dusk::test::TempDir;
 using dusk::test::WriteFile;
 
-enum Lump {
-    Entities,
-    Planes,
-    Textures,
-    Vertices,
-    Visibility,
-    Nodes,
-    TexInfo,
-    Faces,
-    Lighting,
-    ClipNodes,
-    Leaves,
-    MarkSurfaces,
-    Edges,
-    SurfEdges,
-    Models
-};
+// Lump numbers of the map format, as the loader names them.
+constexpr int Planes = ZBspFile::Planes, Textures = ZBspFile::Textures, Nodes = ZBspFile::Nodes,
+              TexInfo = ZBspFile::TexInfo, Faces = ZBspFile::Faces, Lighting = ZBspFile::Lighting,
+              Leaves = ZBspFile::Leaves, MarkSurfaces = ZBspFile::MarkSurfaces,
+              Edges = ZBspFile::Edges, SurfEdges = ZBspFile::SurfEdges, Models = ZBspFile::Models;
 
 struct Figures {
     const char* name;
