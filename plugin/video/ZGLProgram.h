@@ -36,3 +36,4 @@ void ZDeleteGLPrograms(ZGLProgram programs[kProgramCount]);
 constexpr GLuint kAttribPosition = 0;
 constexpr GLuint kAttribColour = 1;
 constexpr GLuint kAttribTexCoords = 2;
+constexpr GLuint kAttribLayers = 3;

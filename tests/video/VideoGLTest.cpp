@@ -283,6 +283,37 @@ TEST_P(VideoGL, TextureHandleRanges) {
     device->ReleaseTexture(-1);
 }
 
+TEST_P(VideoGL, TexturesOfOneKindShareStorage) {
+    TestImage a(64, 64), b(32, 64);
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 10; ++i)
+        handles.push_back(MakeTexture(device.get(), a, 0));
+    EXPECT_EQ(device->TextureBlocks(), 1);
+    handles.push_back(MakeTexture(device.get(), b, 0));
+    handles.push_back(MakeTexture(device.get(), a, ZTex::Mipmaps));
+    handles.push_back(MakeTexture(device.get(), a, ZTex::DeepRgb));
+    EXPECT_EQ(device->TextureBlocks(), 4);
+    // Two textures of one array drawn side by side stay one draw call.
+    TestImage red(64, 64), green(64, 64);
+    red.Fill(255, 0, 0);
+    green.Fill(0, 255, 0);
+    device->UploadTexture(handles[0], &red.header, red.pixels.data(), 0);
+    device->UploadTexture(handles[1], &green.header, green.pixels.data(), 0);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    const uint64_t before = device->DrawCalls();
+    Quad left(0, 0, 50, 50, 0xFFFFFFFF), right(50, 0, 100, 50, 0xFFFFFFFF);
+    left.Draw(device.get(), static_cast<uint32_t>(handles[0]));
+    right.Draw(device.get(), static_cast<uint32_t>(handles[1]));
+    Picture p = Read();
+    EXPECT_EQ(device->DrawCalls() - before, 1u);
+    EXPECT_TRUE(Near(p.At(25, 25), 255, 0, 0, 0));
+    EXPECT_TRUE(Near(p.At(75, 25), 0, 255, 0, 0));
+    device->EndFrame();
+    for (int32_t h : handles)
+        device->ReleaseTexture(h);
+    EXPECT_EQ(device->TextureBlocks(), 0);
+}
+
 TEST_P(VideoGL, CommandsAnswerAsTheInterfaceSays) {
     EXPECT_EQ(device->Command(7, 0, 0), 0); // no back-buffer object on GL
     EXPECT_EQ(device->Command(99, 0, 0), 1);
@@ -396,8 +427,8 @@ TEST(VideoGLMultipass, SceneMatchesTheSinglePassDevice) {
     // The light maps multiplied in afterwards give the picture of the one-pass blend, up to the
     // rounding of the intermediate picture.
     EXPECT_LE(MaxDifference(pictures[0], pictures[1]), 3);
-    // Polygons of a run share one draw call.
-    EXPECT_LT(calls[0], 3600u / 4);
+    // Textures of one size share an array texture, so the whole scene is a few draw calls.
+    EXPECT_LE(calls[0], 4u);
     CloseTestWindow(window);
 }
 
