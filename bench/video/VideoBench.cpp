@@ -36,10 +36,17 @@ long StatusKiB(const char* key) {
     return 0;
 }
 
-// Starts a new peak measurement from the present resident size.
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
+// The resident size before the first device of the run, with the peak measurement started
+// there: later runs of a benchmark find memory the earlier ones freed, so only the first start
+// counts. Run one benchmark per process to have each device's own figure.
+long Baseline() {
+    static const long baseline = [] {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.close();
+        return StatusKiB("VmRSS:");
+    }();
+    return baseline;
 }
 
 void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
@@ -81,13 +88,13 @@ void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
 }
 
 void GLScene(benchmark::State& state, bool multipass) {
+    // The GL figure includes the driver and its threads: they come with choosing the device.
+    const long baseline = Baseline();
     if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display");
         return;
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    ResetPeak();
-    const long baseline = StatusKiB("VmRSS:");
     {
         std::unique_ptr<ZD3DDevice> descriptor;
         if (multipass)
@@ -114,8 +121,7 @@ void BM_GLMultipassScene(benchmark::State& state) {
 }
 
 void BM_SoftwareScene(benchmark::State& state) {
-    ResetPeak();
-    const long baseline = StatusKiB("VmRSS:");
+    const long baseline = Baseline();
     ZSoftwareDevice device(kWidth, kHeight);
     DrawScene(state, &device, baseline);
 }

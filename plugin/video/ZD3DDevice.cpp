@@ -1035,14 +1035,17 @@ void ZD3DDevice::UploadTexture(int32_t handle, const ZBitmapInfoHeader* header, 
     glBindTexture(GL_TEXTURE_2D_ARRAY, block.name);
     std::vector<uint8_t> rgba;
     std::vector<uint8_t> packed;
+    std::vector<uint32_t> wide;
     for (int level = 0; level < block.levels; ++level) {
         const int32_t lw = std::max(1, block.width >> level);
         const int32_t lh = std::max(1, block.height >> level);
         ZBoxFilter(image, lw, lh, rgba);
         packed.resize(static_cast<size_t>(lw) * lh * static_cast<size_t>(texel.bytes));
         ZPackTexels(rgba.data(), lw * lh, block.slot, textureFlags, image.hasAlpha, packed.data());
+        wide.resize(static_cast<size_t>(lw) * lh);
+        ZExpandTexels(packed.data(), lw * lh, block.slot, wide.data());
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, place.layer, lw, lh, 1, format, type,
-                        packed.data());
+                        wide.data());
     }
 }
 

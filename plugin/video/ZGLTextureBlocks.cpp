@@ -12,16 +12,19 @@ struct UploadFormat {
     GLenum type;
 };
 
+// Every slot is stored as 8-bit channels: the texels keep the precision of their slot (they are
+// packed first and widened again), but the rasteriser reads this layout several times faster
+// than the 16-bit ones.
 constexpr UploadFormat kStorage[kTexelSlots] = {
-    {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
-    {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
-    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
-    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
+    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
+    {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
 };
 
 // Layers per block: up to 64, fewer for big textures so that a block stays near 8 MiB.
 int32_t LayersFor(int32_t width, int32_t height, int slot) {
-    const int64_t bytes = static_cast<int64_t>(width) * height * ZTexelFormatOf(slot).bytes;
+    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     const int64_t layers = (int64_t{8} << 20) / std::max<int64_t>(bytes, 1);
     return static_cast<int32_t>(std::clamp<int64_t>(layers, 1, 64));
 }

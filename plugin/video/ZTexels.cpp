@@ -185,3 +185,30 @@ void ZPackTexels(const uint8_t* rgba, int32_t count, int slot, uint32_t textureF
         }
     }
 }
+
+void ZExpandTexels(const uint8_t* packed, int32_t count, int slot, uint32_t* out) {
+    const ZTexelFormat& f = ZTexelFormatOf(slot);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t t = 0;
+        if (f.bytes == 2) {
+            uint16_t v = 0;
+            std::memcpy(&v, packed + i * 2, 2);
+            t = v;
+        } else {
+            std::memcpy(&t, packed + i * 4, 4);
+        }
+        uint32_t channel[4] = {0, 0, 0, 255};
+        for (int c = 0; c < 4; ++c) {
+            if (!f.mask[c])
+                continue;
+            const int width = 8 - f.right[c];
+            uint32_t v = (t & f.mask[c]) >> f.position[c];
+            v <<= 8 - width;
+            // Fill the low bits from the top ones: 5 bits 11111 become 8 bits 11111111.
+            for (int filled = width; filled < 8; filled += width)
+                v |= v >> width;
+            channel[c] = v & 255;
+        }
+        out[i] = (channel[3] << 24) | (channel[0] << 16) | (channel[1] << 8) | channel[2];
+    }
+}

@@ -120,6 +120,22 @@ TEST(VideoTexels, PacksEachSlotByItsMasks) {
     EXPECT_EQ(t32 & 0xFFFFFF, 0xFF8010u);
 }
 
+TEST(VideoTexels, WidensPackedTexelsAsTheDisplayDoes) {
+    const uint16_t texels[] = {0xFFFF, (25 << 11) | (40 << 5) | 12, 0x0000};
+    uint32_t out[3];
+    ZExpandTexels(reinterpret_cast<const uint8_t*>(texels), 3, 0, out);
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
+    EXPECT_EQ(out[1], 0xFF000000u | (206u << 16) | (162u << 8) | 99u);
+    EXPECT_EQ(out[2], 0xFF000000u); // no alpha in the slot: opaque
+    const uint16_t keyed[] = {0x0000, 0x8000 | (31 << 10)};
+    ZExpandTexels(reinterpret_cast<const uint8_t*>(keyed), 2, 2, out);
+    EXPECT_EQ(out[0], 0u); // a keyed texel stays fully transparent
+    EXPECT_EQ(out[1], 0xFFFF0000u);
+    const uint16_t four[] = {(8 << 12) | (15 << 8) | (1 << 4)};
+    ZExpandTexels(reinterpret_cast<const uint8_t*>(four), 1, 3, out);
+    EXPECT_EQ(out[0], (0x88u << 24) | (0xFFu << 16) | (0x11u << 8));
+}
+
 TEST(VideoTexels, DecodesPaletteTrueColourAndAlphaImages) {
     // 8-bit: 3 x 2 with a 4-byte row padding and a palette after the header.
     std::vector<uint8_t> block(sizeof(ZBitmapInfoHeader) + 256 * 4, 0);
