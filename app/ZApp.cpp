@@ -3,14 +3,10 @@
 #include "app/ZHookList.h"
 #include "app/ZScene.h"
 #include "devices/ZInputDevice.h"
+#include "foundation/ZTables.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessageLoop.h"
 #include "platform/ZMessages.h"
-
-#if __has_include("foundation/ZTables.h")
-#include "foundation/ZTables.h"
-#define DUSK_HAVE_SHARED_TABLES 1
-#endif
 
 namespace {
 
@@ -23,13 +19,14 @@ constexpr int32_t ClientHeight = 480;
 } // namespace
 
 ZApp::ZApp() : polledDevices(32, 64) {
-#ifdef DUSK_HAVE_SHARED_TABLES
     ZBuildSharedTables();
-#endif
     g_active = 0;
 }
 
 ZApp::~ZApp() {
+    // Run destroys the scene when the loop ends; one left by an application that was only
+    // stepped goes with it.
+    delete scene;
     Unregister();
 }
 

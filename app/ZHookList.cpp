@@ -29,12 +29,15 @@ ZMessageHook* HookAt(ZList& list, int32_t index) {
 int32_t ZEngineWindowProc(ZWindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
     ZList& list = ZHookList();
     bool handled = false;
-    for (int32_t i = 0;; ++i) {
+    for (int32_t i = 0;;) {
         ZMessageHook* hook = HookAt(list, i);
         if (!hook)
             break;
         if (hook->OnMessage(message, wParam, lParam) != 0)
             handled = true;
+        // A hook that left the list makes room for the next one at the same place.
+        if (HookAt(list, i) == hook)
+            ++i;
     }
     return handled ? 0 : ZDefWindowProc(window, message, wParam, lParam);
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -53,10 +54,11 @@ ZFile* ZOpenFile(const char* path, int32_t bufferSize) {
         if (!inner)
             return nullptr;
         int32_t size = StreamLength(inner);
-        std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<size_t>(size) + 1]);
-        int32_t got = inner->Read(block.get(), size);
+        // A content too large for memory is reported like a missing file.
+        std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+        int32_t got = block ? inner->Read(block.get(), size) : 0;
         delete inner;
-        return new ZMemFile(std::move(block), got);
+        return block ? new ZMemFile(std::move(block), got) : nullptr;
     }
     if (ZFile* disk = OpenOnDisk(path, bufferSize))
         return disk;

@@ -1,5 +1,8 @@
 #include "foundation/ZFileScan.h"
 
+#include "foundation/ZPack.h"
+#include "foundation/ZWindowFile.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -26,17 +29,25 @@ int HexValue(int32_t c) {
 
 // One scan: the stream with its single character of look-ahead.
 struct Scanner {
+    explicit Scanner(ZFile* f)
+        : file(f), windowed(dynamic_cast<ZWindowFile*>(f)), lz(dynamic_cast<ZPackLzFile*>(f)) {}
+
+    // The streams ZOpenFile makes are read without a virtual call per byte.
     ZFile* file;
+    ZWindowFile* windowed;
+    ZPackLzFile* lz;
     int32_t ahead = 0;
     bool holding = false;
 
     void Fill() {
         if (!holding) {
-            ahead = file->GetChar();
+            Advance();
             holding = true;
         }
     }
-    void Advance() { ahead = file->GetChar(); }
+    void Advance() {
+        ahead = windowed ? windowed->NextByte() : lz ? lz->GetChar() : file->GetChar();
+    }
 
     // Collects a decimal number text (digits, a leading '-', and for floats one '.').
     int CollectNumber(char* text, bool fraction) {
@@ -105,7 +116,7 @@ struct Scanner {
 int ZFileScanV(ZFile* file, const char* format, const ZScanDest* destinations, int count) {
     if (!file || !format)
         return 0;
-    Scanner s{file};
+    Scanner s(file);
     int next = 0;
     int stored = 0;
     auto take = [&](ZScanDest::Kind kind) -> const ZScanDest* {

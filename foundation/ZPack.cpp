@@ -83,9 +83,13 @@ bool ZMountPackStream(ZFile* stream) {
     // The directory must lie between the data and the trailer and hold every record.
     if (directoryOffset < 0 || directoryOffset > length - kTrailer)
         return false;
-    const int32_t directoryBytes = length - kTrailer - directoryOffset;
-    if (entryCount > directoryBytes / kRecordFixed)
+    const int32_t directorySpan = length - kTrailer - directoryOffset;
+    if (entryCount > directorySpan / kRecordFixed)
         return false;
+    // Records are at most 15 + 255 bytes: a directory offset far before the trailer does not
+    // make us read (and hold) the whole file.
+    const int32_t directoryBytes = static_cast<int32_t>(
+        std::min<int64_t>(directorySpan, int64_t(entryCount) * (kRecordFixed + 255)));
 
     std::unique_ptr<uint8_t[]> directory(new uint8_t[static_cast<size_t>(directoryBytes)]);
     stream->Seek(directoryOffset, 0);
@@ -125,7 +129,8 @@ bool ZMountPackStream(ZFile* stream) {
             e.damage = ZPackEntry::DataOutside;
         } else if (e.method == ZPackEntry::Lz &&
                    (e.declaredLength < 0 || e.declaredLength > ZLzMaxUnpacked(e.storedLength))) {
-            // A length the data cannot decode to would only be made up of filler bytes.
+            // A length the data cannot decode to would only be made up of filler bytes, and a
+            // made-up length of 2 GiB would be read as such by a whole-file load.
             e.damage = ZPackEntry::LengthBeyondData;
             e.unpackedLength = static_cast<int32_t>(
                 std::clamp<int64_t>(e.declaredLength, 0, ZLzMaxUnpacked(e.storedLength)));
@@ -198,11 +203,48 @@ void ZPackLzFile::Restart() {
     std::memset(history, 0, sizeof history);
 }
 
+void ZPackLzFile::CopyMatch(int32_t p, int32_t distance, int32_t length) {
+    constexpr int32_t mask = kHistory - 1;
+    const int32_t from = (p - distance) & mask;
+    const int32_t to = p & mask;
+    if (distance >= length && from + length <= kHistory && to + length <= kHistory) {
+        std::memcpy(history + to, history + from, static_cast<size_t>(length));
+    } else {
+        // Overlapping copies repeat the bytes just written; both ends may wrap.
+        for (int32_t k = 0; k < length; ++k)
+            history[(to + k) & mask] = history[(from + k) & mask];
+    }
+}
+
 bool ZPackLzFile::DecodeGroup() {
     if (decoded >= unpackedLength || exhausted)
         return false;
     constexpr int32_t mask = kHistory - 1;
     groupStart = decoded;
+    // Fast path: a whole group (at most 17 bytes in, 136 out) lies in the window and fits
+    // before the end of the content, so no byte needs its own checks.
+    int32_t available = 0;
+    const uint8_t* in = packed.Peek(&available);
+    if (available >= 17 && unpackedLength - decoded >= 136) {
+        const uint8_t* start = in;
+        int32_t flags = *in++;
+        int32_t p = decoded;
+        for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+            if (!(flags & 1)) {
+                history[p++ & mask] = *in++;
+                continue;
+            }
+            const int32_t word = in[0] | in[1] << 8;
+            in += 2;
+            const int32_t distance = word & 0x0FFF;
+            const int32_t length = (word >> 12) + 2;
+            CopyMatch(p, distance, length);
+            p += length;
+        }
+        packed.Skip(static_cast<int32_t>(in - start));
+        decoded = p;
+        return true;
+    }
     int32_t flags = packed.NextByte();
     if (flags < 0) {
         exhausted = true;
@@ -229,15 +271,7 @@ bool ZPackLzFile::DecodeGroup() {
         const int32_t word = low | high << 8;
         const int32_t distance = word & 0x0FFF;
         const int32_t length = std::min((word >> 12) + 2, unpackedLength - p);
-        int32_t from = (p - distance) & mask;
-        int32_t to = p & mask;
-        if (distance >= length && from + length <= kHistory && to + length <= kHistory) {
-            std::memcpy(history + to, history + from, static_cast<size_t>(length));
-        } else {
-            // Overlapping copies repeat the bytes just written; both ends may wrap.
-            for (int32_t k = 0; k < length; ++k)
-                history[(to + k) & mask] = history[(from + k) & mask];
-        }
+        CopyMatch(p, distance, length);
         p += length;
     }
     decoded = p;

@@ -21,7 +21,9 @@ struct ZPackEntry {
     int32_t declaredLength; // unpackedLength as the directory gave it
     const char* name;       // always terminated
 
-    bool Visible() const { return damage == None; }
+    // A record whose length only exceeds what its data can hold is still opened, with the
+    // length bounded; reads of it stop where the data ends.
+    bool Visible() const { return damage == None || damage == LengthBeyondData; }
 };
 
 // One mounted pack: its stream, shared by every member stream under the busy lock.
@@ -102,6 +104,7 @@ class ZPackLzFile final : public ZFile {
 
   private:
     bool DecodeGroup();
+    void CopyMatch(int32_t p, int32_t distance, int32_t length);
     void Restart();
 
     ZPackFile packed;

@@ -10,10 +10,9 @@ constexpr int32_t kMaxDistance = 0x0FFF;
 constexpr int32_t kMinLength = 2;
 constexpr int32_t kMaxLength = 17;
 constexpr int32_t kChainDepth = 256;
-constexpr int32_t kHashBits = 15;
 
-uint32_t Hash3(const uint8_t* p) {
-    return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> (32 - kHashBits);
+uint32_t Hash(uint32_t key, int bits) {
+    return (key * 2654435761u) >> (32 - bits);
 }
 
 struct Match {
@@ -24,14 +23,22 @@ struct Match {
 // Longest match (up to 17 bytes) at every position within the last 4095 bytes.
 std::vector<Match> FindMatches(const uint8_t* data, int32_t n) {
     std::vector<Match> matches(static_cast<size_t>(n), Match{0, 0});
-    std::vector<int32_t> head(size_t(1) << kHashBits, -1);
+    // Tables sized to the input, so that small members cost little to pack.
+    int bits = 8;
+    while (bits < 15 && (1 << bits) < n)
+        ++bits;
+    std::vector<int32_t> head(size_t(1) << bits, -1);
     std::vector<int32_t> chain(static_cast<size_t>(n), -1);
-    std::vector<int32_t> lastPair(65536, -1);
+    std::vector<int32_t> lastPair(size_t(1) << (bits + 1), -1); // hashed: candidates are checked
+    auto pairOf = [&](int32_t at) {
+        return Hash(uint32_t(data[at]) | uint32_t(data[at + 1]) << 8, bits + 1);
+    };
     for (int32_t i = 0; i < n; ++i) {
         const int32_t limit = std::min(kMaxLength, n - i);
         Match best{0, 0};
         if (limit >= 3) {
-            uint32_t h = Hash3(data + i);
+            uint32_t h =
+                Hash(uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2], bits);
             int32_t depth = kChainDepth;
             for (int32_t c = head[h]; c >= 0 && i - c <= kMaxDistance && depth-- > 0;
                  c = chain[c]) {
@@ -50,13 +57,12 @@ std::vector<Match> FindMatches(const uint8_t* data, int32_t n) {
             head[h] = i;
         }
         if (best.length < kMinLength && limit >= 2) {
-            uint32_t pair = uint32_t(data[i]) | uint32_t(data[i + 1]) << 8;
-            int32_t c = lastPair[pair];
-            if (c >= 0 && i - c <= kMaxDistance)
+            int32_t c = lastPair[pairOf(i)];
+            if (c >= 0 && i - c <= kMaxDistance && data[c] == data[i] && data[c + 1] == data[i + 1])
                 best = Match{2, uint16_t(i - c)};
         }
         if (limit >= 2)
-            lastPair[uint32_t(data[i]) | uint32_t(data[i + 1]) << 8] = i;
+            lastPair[pairOf(i)] = i;
         if (best.length >= kMinLength)
             matches[i] = best;
     }

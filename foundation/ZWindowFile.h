@@ -24,6 +24,13 @@ class ZWindowFile : public ZFile {
         return Refill() ? buffer[readPos++] : -1;
     }
 
+    // The bytes of the window not yet read (possibly none) and how many; Skip consumes them.
+    const uint8_t* Peek(int32_t* available) const {
+        *available = filled - readPos;
+        return buffer.get() + readPos;
+    }
+    void Skip(int32_t count) { readPos += count; }
+
   protected:
     // length: bytes in the range; windowSize: the caller's window (at least one byte is used).
     ZWindowFile(int32_t length, int32_t windowSize);

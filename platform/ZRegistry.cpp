@@ -105,8 +105,10 @@ void ZRegistryFile::Parse(const char* text, size_t size) {
         if (stop > line && stop[-1] == '\r')
             --stop;
         const char* next = lineEnd < end ? lineEnd + 1 : end;
-        // A NUL byte cannot be handed out as text: such a line is not ours.
-        if (std::memchr(line, 0, static_cast<size_t>(stop - line))) {
+        // A NUL byte cannot be handed out as text, and a stray carriage return would not
+        // survive being written back: such a line is not ours.
+        if (std::memchr(line, 0, static_cast<size_t>(stop - line)) ||
+            std::memchr(line, '\r', static_cast<size_t>(stop - line))) {
             line = next;
             continue;
         }

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  # the fuzz build's CP949 literal launcher (cmake/Cp949Launcher.py)
+  python3
   # engine libraries
   libsdl2-dev libopenal-dev libopenal1 libjpeg62-turbo-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0

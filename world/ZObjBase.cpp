@@ -239,7 +239,8 @@ const char* FormatText(const char* format, ...) {
         gFormatBuffer[0] = '\0';
     } else if (static_cast<size_t>(n) >= sizeof gFormatBuffer) {
         // The formatter cuts anywhere; step back so no character is split.
-        size_t keep = ZCp949Fit(gFormatBuffer, sizeof gFormatBuffer - 1, sizeof gFormatBuffer - 1);
+        // The terminator stands in for the byte that was cut off.
+        size_t keep = ZCp949Fit(gFormatBuffer, sizeof gFormatBuffer, sizeof gFormatBuffer - 1);
         gFormatBuffer[keep] = '\0';
     }
     return gFormatBuffer;

@@ -34,8 +34,8 @@ enum ZObjFlag : int32_t {
 // Flags that file an object in the world's area lists.
 constexpr int32_t kAreaFiledFlags = kFlagDrawMain | kFlagTraced | kFlagSightBlocker;
 
-// A plane hit by a trace: unit normal and distance from the origin.
-struct ZPlane {
+// The plane a trace stopped at: unit normal and distance from the origin.
+struct ZHitPlane {
     float normal[3];
     float distance;
 };
@@ -80,8 +80,8 @@ class ZObjBase {
     virtual bool IsPointVisible(const float* point) { return false; }
     // 11: sweeps a sphere of the given radius; on a hit the provider may fill plane and
     // *hitObject. The caller's *hitObject identifies the mover when the world forwards.
-    virtual float Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
-                        float radius) {
+    virtual float Trace(const float* start, const float* move, ZHitPlane* plane,
+                        ZObjBase** hitObject, float radius) {
         return 1.0f;
     }
     // 12

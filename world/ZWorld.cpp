@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "render/ZView.h"
+
 #include "world/ZText.h"
 
 namespace {
@@ -21,8 +23,11 @@ constexpr int32_t kRoleMasks[ZWorld::kRoleCount] = {
     kFlagPointProvider,
 };
 
-// Ends the main pass on the video device through the view.
-void EndMainPass(ZView* view) {}
+// Ends the main pass: the video device draws what it queued before the later passes come.
+void EndMainPass(ZView* view) {
+    if (view)
+        view->Flush();
+}
 
 void Scaled(float* out, const float* v, float f) {
     out[0] = v[0] * f;
@@ -337,12 +342,12 @@ const int32_t* ZWorld::NearAreas(ZObjBase* space, ZObjBase* mover, const float* 
     return space->AreasNear(a);
 }
 
-float ZWorld::Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+float ZWorld::Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                     float radius) {
     return Trace(start, move, plane, hitObject, radius, hitObject ? *hitObject : nullptr);
 }
 
-float ZWorld::Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+float ZWorld::Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                     float radius, ZObjBase* mover) {
     float f = 1.0f;
     float scaled[3];

@@ -65,9 +65,9 @@ class ZWorld : public ZObjBase {
     bool IsAreaVisible(int32_t area) override;
     bool IsPointVisible(const float* point) override;
     // Slot 11: the caller's *hitObject, when given, is the mover.
-    float Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+    float Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                 float radius) override;
-    float Trace(const float* start, const float* move, ZPlane* plane, ZObjBase** hitObject,
+    float Trace(const float* start, const float* move, ZHitPlane* plane, ZObjBase** hitObject,
                 float radius, ZObjBase* mover);
     float LineTest(const float* from, const float* vector) override;
     // Returns the last object that blocked the line, or null; fraction is in/out.
@@ -122,5 +122,4 @@ class ZWorld : public ZObjBase {
     uint32_t nextId = 1;
     int32_t delayLimit = 10000;
     ZLightRecord lightResult{};
-    bool prototypesDestroyed = false;
 };

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float floats[3] = {};
     std::unique_ptr<char[]> texts[6];
     for (int i = 0; i < 6; ++i)
-        texts[i].reset(new char[i == 0 ? 1 : i]);
+        texts[i].reset(new char[i == 0 ? 1 : i]()); // empty text until written
     ZScanDest list[] = {&ints[0],
                         ZScanText(texts[3].get(), 3),
                         &floats[0],

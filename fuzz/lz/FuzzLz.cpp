@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> got(expected.size() + 64);
         int32_t n = f->Read(got.data(), static_cast<int32_t>(got.size()));
         if (n != static_cast<int32_t>(expected.size()) ||
-            std::memcmp(got.data(), expected.data(), expected.size()) != 0)
+            (n > 0 && std::memcmp(got.data(), expected.data(), expected.size()) != 0))
             abort();
         // Seeks forward and back, each followed by one byte, against the reference.
         uint32_t state = seekSeed * 2654435761u + 1;

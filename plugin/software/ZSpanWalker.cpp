@@ -36,12 +36,13 @@ void ZSpanWalker::SetLayout(const ZPixelLayout& newLayout) {
         const int bits = layout.Width(c);
         const int size = 1 << bits;
         modulate[c].assign(static_cast<size_t>(size) * size, 0);
+        // Entries hold the product already in its place in the pixel.
         for (int a = 0; a < size; ++a) {
             for (int b = 0; b < size; ++b) {
                 uint32_t product =
                     ZPixelLayout::Widen(a, bits) * ZPixelLayout::Widen(b, bits) / 256;
                 modulate[c][static_cast<size_t>(a) * size + b] =
-                    static_cast<uint8_t>(product >> (8 - bits));
+                    static_cast<uint16_t>((product >> (8 - bits)) << layout.Position(c));
             }
         }
     }
@@ -52,7 +53,7 @@ uint16_t ZSpanWalker::Modulate(uint32_t texel, uint32_t light) const {
     for (int c = 0; c < 3; ++c) {
         const int bits = layout.Width(c);
         uint32_t a = layout.Field(texel, c), b = layout.Field(light, c);
-        out |= static_cast<uint32_t>(modulate[c][(a << bits) | b]) << layout.Position(c);
+        out |= modulate[c][(a << bits) | b];
     }
     return static_cast<uint16_t>(out);
 }
@@ -222,19 +223,25 @@ uint64_t ZSpanWalker::Span(const ZSpanTarget& target, int y, const int64_t* left
     s.texture = texture;
     s.lightMap = lightMap;
 
+    if (layout.IsDefault555())
+        return Dispatch<true>(s);
+    return Dispatch<false>(s);
+}
+
+template <bool k555> uint64_t ZSpanWalker::Dispatch(const SpanArgs& s) const {
     switch (mode * 2 + (additiveMode ? 1 : 0)) {
         case ModeColour * 2:
-            return SpanLoop<ModeColour, false>(s);
+            return SpanLoop<ModeColour, false, k555>(s);
         case ModeColour * 2 + 1:
-            return SpanLoop<ModeColour, true>(s);
+            return SpanLoop<ModeColour, true, k555>(s);
         case ModeTexture * 2:
-            return SpanLoop<ModeTexture, false>(s);
+            return SpanLoop<ModeTexture, false, k555>(s);
         case ModeTexture * 2 + 1:
-            return SpanLoop<ModeTexture, true>(s);
+            return SpanLoop<ModeTexture, true, k555>(s);
         case ModeLightMap * 2:
-            return SpanLoop<ModeLightMap, false>(s);
+            return SpanLoop<ModeLightMap, false, k555>(s);
         default:
-            return SpanLoop<ModeLightMap, true>(s);
+            return SpanLoop<ModeLightMap, true, k555>(s);
     }
 }
 
@@ -246,7 +253,8 @@ inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
 
 } // namespace
 
-template <int kMode, bool kAdditive> uint64_t ZSpanWalker::SpanLoop(const SpanArgs& a) const {
+template <int kMode, bool kAdditive, bool k555>
+uint64_t ZSpanWalker::SpanLoop(const SpanArgs& a) const {
     uint16_t* colour = a.colour;
     uint16_t* depth = a.depth;
     uint32_t z = a.z, u = a.u, v = a.v, lu = a.lu, lv = a.lv;
@@ -254,15 +262,18 @@ template <int kMode, bool kAdditive> uint64_t ZSpanWalker::SpanLoop(const SpanAr
     const int n = a.count;
     uint64_t drawn = 0;
 
-    const int widthR = layout.Width(ZPixelLayout::Red), posR = layout.Position(ZPixelLayout::Red);
-    const int widthG = layout.Width(ZPixelLayout::Green),
-              posG = layout.Position(ZPixelLayout::Green);
-    const int widthB = layout.Width(ZPixelLayout::Blue), posB = layout.Position(ZPixelLayout::Blue);
+    // The usual 5-5-5 layout gets constant shifts; any other reads them from the layout.
+    const int widthR = k555 ? 5 : layout.Width(ZPixelLayout::Red);
+    const int widthG = k555 ? 5 : layout.Width(ZPixelLayout::Green);
+    const int widthB = k555 ? 5 : layout.Width(ZPixelLayout::Blue);
+    const int posR = k555 ? 10 : layout.Position(ZPixelLayout::Red);
+    const int posG = k555 ? 5 : layout.Position(ZPixelLayout::Green);
+    const int posB = k555 ? 0 : layout.Position(ZPixelLayout::Blue);
     const uint32_t fieldR = (1u << widthR) - 1, fieldG = (1u << widthG) - 1,
                    fieldB = (1u << widthB) - 1;
-    const uint8_t* modR = modulate[0].data();
-    const uint8_t* modG = modulate[1].data();
-    const uint8_t* modB = modulate[2].data();
+    const uint16_t* modR = modulate[0].data();
+    const uint16_t* modG = modulate[1].data();
+    const uint16_t* modB = modulate[2].data();
 
     for (int i = 0; i < n; ++i) {
         const uint32_t newDepth = z >> 16;
@@ -278,15 +289,21 @@ template <int kMode, bool kAdditive> uint64_t ZSpanWalker::SpanLoop(const SpanAr
             } else {
                 const uint32_t t = a.texture[TexelIndex(u, v)];
                 const uint32_t l = a.lightMap[TexelIndex(lu, lv)];
-                pixel = (uint32_t(modR[(((t >> posR) & fieldR) << widthR) | ((l >> posR) & fieldR)])
-                         << posR) |
-                        (uint32_t(modG[(((t >> posG) & fieldG) << widthG) | ((l >> posG) & fieldG)])
-                         << posG) |
-                        (uint32_t(modB[(((t >> posB) & fieldB) << widthB) | ((l >> posB) & fieldB)])
-                         << posB);
+                pixel =
+                    uint32_t(modR[(((t >> posR) & fieldR) << widthR) | ((l >> posR) & fieldR)]) |
+                    uint32_t(modG[(((t >> posG) & fieldG) << widthG) | ((l >> posG) & fieldG)]) |
+                    uint32_t(modB[(((t >> posB) & fieldB) << widthB) | ((l >> posB) & fieldB)]);
             }
-            if constexpr (kAdditive)
-                pixel = layout.AddSaturate(pixel, colour[i]);
+            if constexpr (kAdditive) {
+                if constexpr (k555) {
+                    // Carries out of blue, green and red land on bits 5, 10 and 15.
+                    const uint32_t sum = (pixel & 0x7BDE) + (colour[i] & 0x7BDE);
+                    const uint32_t carries = sum & 0x8420;
+                    pixel = (sum & 0x7BDE) | (carries - (carries >> 5));
+                } else {
+                    pixel = layout.AddSaturate(pixel, colour[i]);
+                }
+            }
             colour[i] = static_cast<uint16_t>(pixel);
             ++drawn;
         }

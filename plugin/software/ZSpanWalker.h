@@ -80,11 +80,13 @@ class ZSpanWalker {
 
     bool NextEdge(Side& side, int count) const;
     uint64_t Span(const ZSpanTarget& target, int y, const int64_t* left, const int64_t* right);
-    template <int kMode, bool kAdditive> uint64_t SpanLoop(const SpanArgs& a) const;
+    template <bool k555> uint64_t Dispatch(const SpanArgs& a) const;
+    template <int kMode, bool kAdditive, bool k555> uint64_t SpanLoop(const SpanArgs& a) const;
 
     ZPixelLayout layout;
-    // Per channel, the product table of two raw fields: index (texel field << width) | light.
-    std::vector<uint8_t> modulate[3];
+    // Per channel, the product table of two raw fields, index (texel field << width) | light
+    // field, holding the product in its place in the pixel.
+    std::vector<uint16_t> modulate[3];
 
     // Per-polygon state.
     int vertexY[MaxVertices] = {};

@@ -144,8 +144,9 @@ TEST_P(ZFileScanCut, CutsOnCharacterBoundary) {
     char buffer[32];
     std::memset(buffer, 'Z', sizeof buffer);
     EXPECT_EQ(ZFileScan(&s.file, "%s", ZScanText(buffer, c.capacity)), 1);
-    if (c.capacity > 0)
+    if (c.capacity > 0) {
         EXPECT_EQ(std::string(buffer), c.stored);
+    }
     // Nothing beyond the capacity is touched, and the over-long word is consumed whole.
     for (size_t i = c.capacity; i < sizeof buffer; ++i)
         EXPECT_EQ(buffer[i], 'Z');

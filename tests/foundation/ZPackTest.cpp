@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/ZDiskFile.h"
@@ -110,6 +112,37 @@ TEST_F(ZPackTest, TwoMembersReadInTurnShareThePackStream) {
     }
     EXPECT_EQ(ra, a);
     EXPECT_EQ(rb, b);
+}
+
+// The busy lock: members of one pack read at the same time from two threads.
+TEST_F(ZPackTest, ConcurrentMemberReadsTakeTurnsOnThePackStream) {
+    std::string a = Text(300000), b = Noise(300000, 4);
+    ZPackWriter writer;
+    writer.Add("a", reinterpret_cast<const uint8_t*>(a.data()), a.size());
+    writer.Add("b", reinterpret_cast<const uint8_t*>(b.data()), b.size());
+    Write("p.nop", writer);
+    ZMountPack("p.nop");
+    std::string ra, rb;
+    auto reader = [](const char* name, std::string* out) {
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<ZFile> f(ZOpenFile(name, 1000));
+            *out = ReadAll(f.get());
+        }
+    };
+    std::thread ta(reader, "a", &ra), tb(reader, "b", &rb);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(ra, a);
+    EXPECT_EQ(rb, b);
+}
+
+TEST_F(ZPackTest, MissingOrFolderPathIsNotMounted) {
+    std::filesystem::create_directory("folder.nop");
+    ZMountPack("missing.nop");
+    ZMountPack("folder.nop");
+    ZMountPack("");
+    ZMountPack(nullptr);
+    EXPECT_EQ(ZMountedPacks(), nullptr);
 }
 
 TEST_F(ZPackTest, LookupRules) {
@@ -328,10 +361,12 @@ TEST_F(ZPackTest, RecordsPointingOutsideAreNotOpened) {
         const char* name;
         uint8_t method;
         int32_t offset, stored, unpacked;
-    } recs[] = {{"past", 0, 0, 1000, 1000},      {"negoff", 0, -5, 3, 3},
-                {"negstored", 0, 0, -1, 3},      {"wrap", 0, 0x7FFFFFF0, 0x7FFFFFF0, 3},
-                {"lzhuge", 1, 4, 3, 0x7FFFFFFF}, // 3 bytes of LZ cannot make 2 GiB
-                {"lzneg", 1, 4, 3, -1}};
+    } recs[] = {
+        {"past", 0, 0, 1000, 1000},
+        {"negoff", 0, -5, 3, 3},
+        {"negstored", 0, 0, -1, 3},
+        {"wrap", 0, 0x7FFFFFF0, 0x7FFFFFF0, 3},
+    };
     const int32_t count = 2 + int32_t(std::size(recs));
     pack.resize(pack.size() - 9); // drop the trailer, keep the directory
     int32_t directoryOffset = 4 + 3;
@@ -351,6 +386,25 @@ TEST_F(ZPackTest, RecordsPointingOutsideAreNotOpened) {
     EXPECT_EQ(Open("lzok"), "hi");
     for (const Rec& r : recs)
         EXPECT_EQ(Open(r.name), "<none>") << r.name;
+}
+
+// A length the data cannot reach is bounded by it: 3 bytes of LZ data cannot make 2 GiB.
+TEST_F(ZPackTest, LzLengthIsBoundedByItsData) {
+    ZPackWriter writer;
+    writer.AddRecord("huge", 1, {0x00, 'h', 'i'}, 0x7FFFFFFF);
+    writer.AddRecord("negative", 1, {0x00, 'h', 'i'}, -1);
+    Write("h.nop", writer);
+    ZMountPack("h.nop");
+    EXPECT_EQ(Open("negative"), ""); // no length at all
+    const ZPackEntry& e = ZMountedPacks()->Entry(0);
+    EXPECT_EQ(e.damage, ZPackEntry::LengthBeyondData);
+    EXPECT_EQ(e.unpackedLength, ZLzMaxUnpacked(3));
+    std::unique_ptr<ZFile> whole(ZOpenFile("huge", -1)); // no 2 GiB block
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(ReadAll(whole.get()), "hi");
+    std::unique_ptr<ZFile> f(ZOpenFile("huge", 131072));
+    f->Seek(0, 2);
+    EXPECT_EQ(f->Tell(), 2); // the data ends there
 }
 
 TEST(ZLzMaxUnpacked, GroupOfSeventeenBytesYields136) {

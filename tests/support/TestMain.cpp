@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SanitizerDefaults.h"
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
     testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SanitizerDefaults.h"
 #include "tests/support/TestSupport.h"
 
 int main(int argc, char** argv) {

@@ -131,10 +131,3 @@ void CloseTestWindow(SDL_Window* window) {
 }
 
 } // namespace dusk::test
-
-// The test runner hands only the first of its sanitizer settings to a test (the rest of the
-// environment list is lost on the way), so the leak checker is pointed at the project's
-// suppressions for driver and display-library allocations from here.
-extern "C" const char* __lsan_default_options() {
-    return "suppressions=" DUSK_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
-}

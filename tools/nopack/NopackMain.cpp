@@ -104,7 +104,7 @@ int List(const char* packPath) {
                              : e.method == ZPackEntry::Lz   ? "lz"
                                                             : "?";
         std::printf("%-6s %10d %10d  %s", method, e.storedLength, e.declaredLength, e.name);
-        if (!e.Visible())
+        if (e.damage != ZPackEntry::None)
             std::printf("  (%s)", DamageText(e.damage));
         std::printf("\n");
     }
@@ -182,7 +182,7 @@ int Extract(const char* packPath, const char* dir) {
             status = 1;
             continue;
         }
-        if (!e.Visible()) {
+        if (e.damage != ZPackEntry::None) {
             std::fprintf(stderr, "nopack: %s: %s, skipped\n", e.name, DamageText(e.damage));
             status = 1;
             continue;
@@ -213,14 +213,12 @@ int Verify(const char* packPath) {
     int damaged = 0;
     for (int32_t i = 0; i < pack->EntryCount(); ++i) {
         const ZPackEntry& e = pack->Entry(i);
-        if (!e.Visible()) {
-            if (e.damage != ZPackEntry::UnknownMethod) {
-                std::printf("damaged  %s: %s\n", e.name, DamageText(e.damage));
-                ++damaged;
-            }
+        if (e.damage != ZPackEntry::None && e.damage != ZPackEntry::UnknownMethod) {
+            std::printf("damaged  %s: %s\n", e.name, DamageText(e.damage));
+            ++damaged;
             continue;
         }
-        if (!CopyMember(pack, i, nullptr)) {
+        if (e.Visible() && !CopyMember(pack, i, nullptr)) {
             std::printf("damaged  %s: data ends before its %d bytes\n", e.name, e.unpackedLength);
             ++damaged;
         }

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ZList.h"
+#include "map/ZEntityList.h"
+#include "map/ZLightmapAllocator.h"
+#include "map/ZWorldMapTypes.h"
+
+class ZBitmap;
+class ZBspFile;
+class ZRenderer;
+
+// A BSP world map (version 29 or 30) in the engine's coordinates: geometry, light maps, lights
+// and light groups, entities and brush models, for drawing, collision and path finding. Every
+// count, index and offset of the file is checked while loading: a map that does not hold
+// together is refused with a reason, and nothing is ever read outside the file.
+class ZWorldMap {
+  public:
+    // The render scene makes the textures and light-map pages; it may be null (tools, tests),
+    // in which case no textures are made.
+    explicit ZWorldMap(ZRenderer* renderer);
+    ~ZWorldMap();
+
+    ZWorldMap(const ZWorldMap&) = delete;
+    ZWorldMap& operator=(const ZWorldMap&) = delete;
+
+    // Reads the file and builds everything. False on failure; Error() says why.
+    bool LoadMap(const char* path);
+    const std::string& Error() const { return error; }
+    const std::string& Path() const { return path; }
+
+    // Entities.
+    const ZEntityList::Entity* FindEntity(const char* className) {
+        return entities.FindEntity(className);
+    }
+    const ZEntityList& Entities() const { return entities; }
+    const float* StartPosition() const { return start; }
+    bool HasStart() const { return hasStart; }
+
+    // Light groups: switching one marks the map for relighting.
+    void SetLightGroup(const char* name, int32_t on);
+    bool NeedsRelight() const { return relight; }
+    void ClearRelight() { relight = false; }
+
+    // Collision and path finding.
+    float TraceRay(const float* start, const float* displacement);
+    // hull -1 is the point hull of the node tree; 0, 1, 2 the collision hulls.
+    float TraceHull(const float* start, const float* displacement, int32_t hull, float* outPlane);
+    bool IsClear(const float* from, const float* to);
+    // Leaf index of a point, or -1 in solid.
+    int32_t GetLeaf(const float* point) const;
+    // Points to walk through from start to end (ending with end), or false when no path.
+    bool FindPath(const float* from, const float* to, std::vector<float>& points);
+
+    // Side data (read from side files when they match, computed otherwise).
+    void ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count);
+    void SetWaypoints(const float* positions, int32_t count, int32_t flags);
+    uint8_t LeafMaterial(int32_t leaf) const;
+    // Which side data came from files at the last load, for tools and tests.
+    struct SideSources {
+        bool neighbours = false;
+        bool lights = false;
+        bool floors = false;
+        bool waypoints = false;
+    };
+    const SideSources& SideFilesUsed() const { return sideFilesUsed; }
+    // Writes the side files of the computed data; only the side-file tool does this.
+    bool WriteNeighbourFile(const std::string& file) const;
+    bool WriteLightFile(const std::string& file) const;
+    bool WriteFloorFile(const std::string& file, const char* const* names, const uint8_t* materials,
+                        int32_t count) const;
+    bool WriteWaypointFile(const std::string& file) const;
+    // The path of a side file: the map path with its extension replaced.
+    std::string SideFilePath(const char* extension) const;
+
+    // Data.
+    int32_t Version() const { return version; }
+    const std::vector<ZMapPlane>& Planes() const { return planes; }
+    const std::vector<ZMapVertex>& Vertices() const { return vertices; }
+    const std::vector<ZMapNode>& Nodes() const { return nodes; }
+    const std::vector<ZMapClipNode>& ClipNodes() const { return clipNodes; }
+    const std::vector<ZMapLeaf>& Leaves() const { return leaves; }
+    const std::vector<uint16_t>& MarkSurfaces() const { return markSurfaces; }
+    const std::vector<ZMapTexture>& Textures() const { return textures; }
+    const std::vector<ZMapFace>& Faces() const { return faces; }
+    const std::vector<ZMapFaceLight>& FaceLights() const { return faceLights; }
+    const std::vector<ZMapFaceVertex>& FaceVertices() const { return faceVertices; }
+    const std::vector<ZMapBrushModel>& BrushModels() const { return brushModels; }
+    const std::vector<ZMapLight>& Lights() const { return lights; }
+    const std::vector<uint8_t>& Visibility() const { return visibility; }
+    int32_t LightmapPageCount() const { return static_cast<int32_t>(pages.size()); }
+    const ZBitmap* LightmapPage(int32_t i) const;
+    int32_t RootNode() const { return roots[0]; }
+    int32_t HullRoot(int32_t hull) const { return roots[1 + hull]; }
+
+    // Leaves visible from a leaf, as a bit set over leaf indices (bit k = leaf k).
+    void DecodeVisibility(int32_t leaf, std::vector<uint8_t>& bits) const;
+
+    struct LeafLightEntry {
+        uint8_t style = 255;
+        float position[3] = {0, 0, 0};
+        int32_t light = -1;
+        int32_t colour[3] = {0, 0, 0};
+    };
+    const std::vector<std::vector<int32_t>>& Neighbours() const { return neighbours; }
+    const std::vector<LeafLightEntry>& LeafLights() const { return leafLights; } // 4 per leaf
+    struct Waypoint {
+        float position[3];
+        int32_t firstLink;
+        int16_t linkCount;
+    };
+    struct WaypointLink {
+        int16_t target;
+        float cost;
+    };
+    const std::vector<Waypoint>& Waypoints() const { return waypoints; }
+    const std::vector<WaypointLink>& WaypointLinks() const { return waypointLinks; }
+    const std::vector<int16_t>& LeafWaypoints() const { return leafWaypoints; } // 20 per leaf
+
+    static constexpr int32_t LeafWaypointSlots = 20;
+
+  private:
+    bool Fail(const std::string& reason);
+    bool LoadPlanes(const ZBspFile& bsp);
+    bool LoadTextures(const ZBspFile& bsp);
+    bool LoadNodes(const ZBspFile& bsp);
+    bool LoadClipNodes(const ZBspFile& bsp);
+    bool LoadLeaves(const ZBspFile& bsp);
+    bool LoadFaces(const ZBspFile& bsp);
+    bool LoadRoots(const ZBspFile& bsp);
+    bool LoadBrushModels(const ZBspFile& bsp);
+    void LoadLights();
+    bool CheckTrees();
+    void CleanUp();
+    void MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8_t* record,
+                      const float* sAxis, const float* tAxis);
+
+    int32_t LeafOfPoint(int32_t root, const float* p) const;
+    float TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
+                     float t1);
+    float TraceClip(int32_t node, const float* start, const float* displacement, float t0,
+                    float t1);
+
+    void ReadOrComputeNeighbours();
+    void ReadOrComputeLeafLights();
+    bool ReadNeighbourFile();
+    bool ReadLightFile();
+    void ComputeNeighbours();
+    void ComputeLeafLights();
+
+    ZRenderer* renderer;
+    std::string path;
+    std::string error;
+    int32_t version = 0;
+
+    std::vector<uint8_t> visibility;
+    std::vector<ZMapPlane> planes;
+    std::vector<ZMapVertex> vertices;
+    std::vector<ZMapNode> nodes;
+    std::vector<ZMapClipNode> clipNodes;
+    std::vector<ZMapLeaf> leaves;
+    std::vector<uint16_t> markSurfaces;
+    std::vector<ZMapTexture> textures;
+    std::vector<ZMapFace> faces;
+    std::vector<ZMapFaceLight> faceLights;
+    std::vector<ZMapFaceVertex> faceVertices;
+    std::vector<ZMapBrushModel> brushModels;
+    std::vector<ZMapLight> lights;
+    ZLightmapAllocator allocator;
+    std::vector<ZBitmap*> pages;
+    std::vector<int32_t> pageHandles;
+    ZHashMap lightGroups;
+    std::vector<int32_t> groupFirstLights;
+    bool relight = false;
+
+    ZEntityList entities;
+    float start[3] = {0, 0, 0};
+    bool hasStart = false;
+    int32_t roots[4] = {0, 0, 0, 0};
+
+    // Side data.
+    SideSources sideFilesUsed;
+    std::vector<std::vector<int32_t>> neighbours;
+    std::vector<LeafLightEntry> leafLights;
+    std::vector<uint8_t> leafMaterials;
+    std::vector<Waypoint> waypoints;
+    std::vector<WaypointLink> waypointLinks;
+    std::vector<int16_t> leafWaypoints;
+    int32_t hitNode = -1;
+};

@@ -1,0 +1,109 @@
+#include "render/ZWadArchive.h"
+
+#include <cstring>
+#include <new>
+
+#include "foundation/ZFile.h"
+#include "render/ZImageDecoders.h"
+
+namespace {
+
+constexpr int32_t FileBuffer = 131072;
+constexpr int64_t HeaderBytes = 12;
+constexpr int64_t EntryBytes = 32;
+
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+int64_t FileSize(ZFile* file) {
+    file->Seek(0, 2);
+    int64_t size = file->Tell();
+    file->Seek(0, 0);
+    return size;
+}
+
+} // namespace
+
+ZWadArchive::~ZWadArchive() {
+    delete[] lumps;
+}
+
+ZWadArchive* ZWadArchive::Load(const char* path) {
+    if (!path || std::strlen(path) >= PathCapacity)
+        return nullptr;
+    ZFile* file = ZOpenFile(path, FileBuffer);
+    if (!file)
+        return nullptr;
+    ZWadArchive* archive = Read(file, path);
+    delete file;
+    return archive;
+}
+
+ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
+    if (!file || !path || std::strlen(path) >= PathCapacity)
+        return nullptr;
+    const int64_t fileSize = FileSize(file);
+    uint8_t header[HeaderBytes];
+    if (fileSize < HeaderBytes || file->Read(header, HeaderBytes) != HeaderBytes)
+        return nullptr;
+    if (std::memcmp(header, "WAD3", 4) != 0)
+        return nullptr;
+    const int32_t count = int32_t(Read32(header + 4));
+    const int64_t directory = Read32(header + 8);
+    // The whole directory must lie inside the file; that also bounds the count.
+    if (count < 0 || directory < HeaderBytes || directory > fileSize ||
+        int64_t(count) * EntryBytes > fileSize - directory)
+        return nullptr;
+
+    auto* archive = new ZWadArchive;
+    std::memcpy(archive->path, path, std::strlen(path) + 1);
+    archive->lumps = new (std::nothrow) ZWadLump[count > 0 ? count : 1];
+    if (!archive->lumps) {
+        delete archive;
+        return nullptr;
+    }
+    file->Seek(int32_t(directory), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t entry[EntryBytes];
+        if (file->Read(entry, EntryBytes) != EntryBytes) {
+            delete archive;
+            return nullptr;
+        }
+        const uint32_t position = Read32(entry);
+        const uint32_t size = Read32(entry + 8);
+        if (uint64_t(position) + size > uint64_t(fileSize))
+            continue; // a lump that claims bytes past the end is not offered
+        ZWadLump& lump = archive->lumps[archive->lumpCount++];
+        std::memcpy(lump.name, entry + 16, 16);
+        lump.name[16] = '\0';
+        lump.position = position;
+        lump.size = size;
+    }
+    for (int32_t i = 0; i < archive->lumpCount; ++i)
+        archive->index.Append(&archive->lumps[i], archive->lumps[i].name);
+    return archive;
+}
+
+ZBitmap* ZWadArchive::LoadTexture(const ZWadLump& lump) const {
+    ZFile* file = ZOpenFile(path, FileBuffer);
+    if (!file)
+        return nullptr;
+    ZBitmap* bitmap = ReadTexture(file, lump);
+    delete file;
+    return bitmap;
+}
+
+ZBitmap* ZWadArchive::ReadTexture(ZFile* file, const ZWadLump& lump) {
+    if (lump.size > uint32_t(INT32_MAX) || lump.position > uint32_t(INT32_MAX))
+        return nullptr;
+    auto* bytes = new (std::nothrow) uint8_t[lump.size ? lump.size : 1];
+    if (!bytes)
+        return nullptr;
+    file->Seek(int32_t(lump.position), 0);
+    ZBitmap* bitmap = nullptr;
+    if (file->Read(bytes, int32_t(lump.size)) == int32_t(lump.size))
+        bitmap = ZDecodeWadTexture(bytes, lump.size);
+    delete[] bytes;
+    return bitmap;
+}

@@ -1,0 +1,959 @@
+#include "script/ZScriptParser.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Expression evaluation, statements and calls. The interpreter runs straight from the text: the
+// current token is always the first token not yet consumed.
+
+namespace {
+
+bool IsOp2(const ZScriptToken& t, char a, char b) {
+    return t.cls == ZTokOperator && t.length == 2 && t.text[0] == a && t.text[1] == b;
+}
+
+bool IsKeyword(const ZScriptToken& t, int32_t type) {
+    return t.cls == ZTokKeyword && t.type == type;
+}
+
+// Variable names hold 31 bytes; lookups compare the name cut the same way.
+void CutName(char (&dst)[ZScriptValue::kNameCapacity], const char* src) {
+    ZCopyCut(dst, src, ZScriptValue::kNameCapacity);
+}
+
+} // namespace
+
+// Bounds native recursion. Nested expressions and statements past the bound evaluate to nothing
+// and are skipped.
+struct NestGuard {
+    int32_t& depth;
+    bool ok;
+    NestGuard(int32_t& d, bool& overflow, int32_t max) : depth(d), ok(d < max) {
+        if (ok)
+            ++depth;
+        else
+            overflow = true;
+    }
+    ~NestGuard() {
+        if (ok)
+            --depth;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+int32_t ZScriptParser::FindFunction(const char* name) const {
+    if (!current)
+        return -1;
+    for (int32_t i = 0; i < current->functionCount; ++i)
+        if (ZEqualNoCase(current->functions[i].name, name))
+            return i;
+    return -1;
+}
+
+void ZScriptParser::AddFunction(const char* name, int32_t position) {
+    if (!current || current->functionCount >= kMaxFunctions)
+        return;
+    Function& f = current->functions[current->functionCount++];
+    ZCopyCut(f.name, name, kFunctionNameCapacity);
+    f.position = position;
+}
+
+ZScriptValue* ZScriptParser::LookupVariable(const char* name) {
+    char key[ZScriptValue::kNameCapacity];
+    CutName(key, name);
+    int32_t base = FrameBase();
+    for (int32_t i = localCount - 1; i >= base; --i)
+        if (ZEqualNoCase(locals[i].name, key))
+            return &locals[i];
+    for (int32_t i = 0; i < globalCount; ++i)
+        if (ZEqualNoCase(globals[i].name, key))
+            return &globals[i];
+    return nullptr;
+}
+
+ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
+    char key[ZScriptValue::kNameCapacity];
+    CutName(key, name);
+    for (int32_t i = 0; i < globalCount; ++i)
+        if (ZEqualNoCase(globals[i].name, key))
+            return &globals[i];
+    return nullptr;
+}
+
+ZScriptValue* ZScriptParser::CreateGlobal(const char* name) {
+    if (globalCount >= kMaxGlobals)
+        return nullptr;
+    ZScriptValue& v = globals[globalCount++];
+    v.SetInt(0);
+    v.SetName(name);
+    return &v;
+}
+
+ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
+    if (ZScriptValue* v = FindGlobal(name))
+        return v;
+    if (name && name[0] == '$')
+        return CreateGlobal(name);
+    return nullptr;
+}
+
+ZScriptValue* ZScriptParser::CreateLocal(const char* name) {
+    if (localCount >= kMaxLocals)
+        return nullptr;
+    ZScriptValue& v = locals[localCount++];
+    v.SetInt(0);
+    v.SetName(name);
+    return &v;
+}
+
+// A new $-name: a global while loading or in a static declaration, otherwise a local of the
+// current call. A full table yields a scratch value that keeps nothing.
+ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
+    ZScriptValue* v = (loading || staticDeclaration) ? CreateGlobal(name) : CreateLocal(name);
+    if (!v) {
+        scratch.SetInt(0);
+        v = &scratch;
+    }
+    return v;
+}
+
+ZScriptValue* ZScriptParser::Param(int32_t index) {
+    char name[16];
+    snprintf(name, sizeof name, "Param%d", index);
+    return LookupVariable(name);
+}
+
+void ZScriptParser::PushArguments(ZScriptValue* args, int32_t count) {
+    // Last argument first, so Param1 is the newest local.
+    for (int32_t i = count - 1; i >= 0; --i) {
+        ZScriptValue& v = locals[localCount++];
+        v.CopyFrom(args[i]);
+        char name[16];
+        snprintf(name, sizeof name, "Param%d", i + 1);
+        v.SetName(name);
+    }
+}
+
+void ZScriptParser::PopLocals(int32_t base) {
+    for (int32_t i = base; i < localCount; ++i) {
+        locals[i].SetInt(0);
+        locals[i].name[0] = 0;
+    }
+    localCount = base;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+void ZScriptParser::EvaluateList(ZScriptValue& out) {
+    Assign(out);
+    while (lex.token.IsOp(',') && !Stopped()) {
+        Next();
+        Assign(out);
+    }
+}
+
+ZScriptValue ZScriptParser::Evaluate(const char* expression) {
+    ZScriptValue out;
+    Busy guard(this);
+    lex.SetText(expression, 0);
+    Next();
+    EvaluateList(out);
+    return out;
+}
+
+void ZScriptParser::Assign(ZScriptValue& out) {
+    NestGuard guard(nesting, nestingOverflow, kMaxNesting);
+    if (!guard.ok) {
+        out.SetInt(0);
+        return;
+    }
+    const ZScriptToken& t = lex.token;
+    if (t.cls == ZTokIdentifier) {
+        // Look ahead in the raw text for "=" (not "==") or one of "+-*/%" followed by "=".
+        const char* s = lex.text;
+        int32_t p = lex.SkipBlank(lex.position);
+        char op = 0;
+        int32_t after = 0;
+        if (s[p] == '=' && s[p + 1] != '=') {
+            op = '=';
+            after = p + 1;
+        } else if (s[p] && strchr("+-*/%", s[p])) {
+            int32_t q = lex.SkipBlank(p + 1);
+            if (s[q] == '=' && s[q + 1] != '=') {
+                op = s[p];
+                after = q + 1;
+            }
+        }
+        if (op) {
+            char name[ZScriptToken::MaxText + 1];
+            memcpy(name, t.text, static_cast<size_t>(t.length) + 1);
+            bool isVariable = t.type == ZTypeVariable;
+            lex.position = after;
+            Next();
+            ZScriptValue value;
+            Assign(value);
+
+            ZScriptValue* target = nullptr;
+            bool skip = false;
+            if (staticDeclaration) {
+                target = FindGlobal(name);
+                if (target)
+                    skip = true;
+                else if (isVariable)
+                    target = CreateVariable(name);
+            } else {
+                target = LookupVariable(name);
+                if (target)
+                    skip = loading && IsGlobal(target);
+                else if (isVariable)
+                    target = CreateVariable(name);
+            }
+            if (!target) {
+                // A plain name that is nothing resolves to the first global.
+                if (globalCount > 0) {
+                    target = &globals[0];
+                    skip = skip || loading;
+                } else {
+                    scratch.SetInt(0);
+                    target = &scratch;
+                }
+            }
+            if (!skip) {
+                switch (op) {
+                    case '=':
+                        target->CopyFrom(value);
+                        break;
+                    case '+':
+                        target->AddAssign(value);
+                        break;
+                    case '-':
+                        target->SubtractAssign(value);
+                        break;
+                    case '*':
+                        target->MultiplyAssign(value);
+                        break;
+                    case '/':
+                        target->DivideAssign(value);
+                        break;
+                    case '%':
+                        target->RemainderAssign(value);
+                        break;
+                }
+            }
+            out.CopyFrom(*target);
+            return;
+        }
+    }
+    Conditional(out);
+}
+
+void ZScriptParser::Conditional(ZScriptValue& out) {
+    Logical(out);
+    if (!lex.token.IsOp('?'))
+        return;
+    Next();
+    if (out.IsTrue()) {
+        // Both branches run; the second is discarded.
+        Assign(out);
+        if (lex.token.IsOp(':')) {
+            Next();
+            ZScriptValue discarded;
+            Assign(discarded);
+        }
+    } else {
+        while (!lex.token.IsOp(':') && !lex.token.IsEnd())
+            Next();
+        if (lex.token.IsOp(':'))
+            Next();
+        Assign(out);
+    }
+}
+
+void ZScriptParser::Logical(ZScriptValue& out) {
+    Compare(out);
+    for (;;) {
+        const ZScriptToken& t = lex.token;
+        bool isAnd = IsOp2(t, '&', '&');
+        if (!isAnd && !IsOp2(t, '|', '|'))
+            return;
+        if (Stopped())
+            return;
+        Next();
+        // Both sides are always evaluated; the right one is a whole assignment expression.
+        ZScriptValue rhs;
+        Assign(rhs);
+        bool l = out.IsTrue();
+        bool r = rhs.IsTrue();
+        out.SetInt(isAnd ? (l && r) : (l || r));
+    }
+}
+
+void ZScriptParser::Compare(ZScriptValue& out) {
+    Additive(out);
+    const ZScriptToken& t = lex.token;
+    if (t.cls != ZTokOperator || t.length != 1 || t.text[0] < ZCmpEqual || t.text[0] > ZCmpGreater)
+        return;
+    char op = t.text[0];
+    Next();
+    ZScriptValue rhs;
+    Additive(rhs);
+    bool r = false;
+    switch (op) {
+        case ZCmpEqual:
+            r = ZScriptValue::Equal(out, rhs);
+            break;
+        case ZCmpNotEqual:
+            r = ZScriptValue::NotEqual(out, rhs);
+            break;
+        case ZCmpLessEqual:
+            r = ZScriptValue::LessEqual(out, rhs);
+            break;
+        case ZCmpLess:
+            r = ZScriptValue::Less(out, rhs);
+            break;
+        case ZCmpGreaterEqual:
+            r = ZScriptValue::GreaterEqual(out, rhs);
+            break;
+        case ZCmpGreater:
+            r = ZScriptValue::Greater(out, rhs);
+            break;
+    }
+    out.SetInt(r ? 1 : 0);
+}
+
+void ZScriptParser::Additive(ZScriptValue& out) {
+    Multiplicative(out);
+    for (;;) {
+        const ZScriptToken& t = lex.token;
+        bool plus = t.IsOp('+');
+        if (!plus && !t.IsOp('-'))
+            return;
+        Next();
+        ZScriptValue rhs;
+        Multiplicative(rhs);
+        out.CopyFrom(plus ? *ZScriptValue::Add(out, rhs) : *ZScriptValue::Subtract(out, rhs));
+    }
+}
+
+void ZScriptParser::Multiplicative(ZScriptValue& out) {
+    Unary(out);
+    for (;;) {
+        const ZScriptToken& t = lex.token;
+        if (t.cls != ZTokOperator || t.length != 1)
+            return;
+        char op = t.text[0];
+        if (op != '*' && op != '/' && op != '%')
+            return;
+        Next();
+        ZScriptValue rhs;
+        Unary(rhs);
+        if (op == '*')
+            out.CopyFrom(*ZScriptValue::Multiply(out, rhs));
+        else if (op == '/')
+            out.CopyFrom(*ZScriptValue::Divide(out, rhs));
+        else
+            out.CopyFrom(*ZScriptValue::Remainder(out, rhs));
+    }
+}
+
+void ZScriptParser::Unary(ZScriptValue& out) {
+    NestGuard guard(nesting, nestingOverflow, kMaxNesting);
+    if (!guard.ok) {
+        out.SetInt(0);
+        return;
+    }
+    const ZScriptToken& t = lex.token;
+    if (t.IsOp('!')) {
+        Next();
+        Unary(out);
+        out.SetInt(out.IsTrue() ? 0 : 1);
+    } else if (t.IsOp('-')) {
+        Next();
+        Unary(out);
+        out.CopyFrom(*ZScriptValue::Negate(out));
+    } else if (t.IsOp('+')) {
+        Next();
+        Unary(out);
+    } else {
+        Postfix(out);
+    }
+}
+
+void ZScriptParser::Postfix(ZScriptValue& out) {
+    ZScriptValue* variable = Primary(out);
+    const ZScriptToken& t = lex.token;
+    bool plus = t.IsOp('+');
+    if (!plus && !t.IsOp('-'))
+        return;
+    int32_t p = lex.SkipBlank(lex.position);
+    if (lex.text[p] != t.text[0])
+        return;
+    // "++" or "--": the variable changes in place and the expression is its new value.
+    lex.position = p + 1;
+    Next();
+    ZScriptValue* target = variable ? variable : &out;
+    if (plus)
+        target->Increment();
+    else
+        target->Decrement();
+    if (variable)
+        out.CopyFrom(*variable);
+}
+
+ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
+    const ZScriptToken& t = lex.token;
+    switch (t.cls) {
+        case ZTokOperator:
+            if (t.IsOp('(')) {
+                Next();
+                Assign(out);
+                if (lex.token.IsOp(')'))
+                    Next();
+                return nullptr;
+            }
+            if (t.IsOp('\'')) {
+                // A character literal is read from the raw text: quote, one byte, quote.
+                unsigned char c = lex.Peek();
+                out.SetInt(c);
+                if (c) {
+                    ++lex.position;
+                    if (lex.Peek() == '\'')
+                        ++lex.position;
+                }
+                Next();
+                return nullptr;
+            }
+            out.SetInt(0);
+            return nullptr;
+        case ZTokString:
+            out.SetString(t.text);
+            Next();
+            return nullptr;
+        case ZTokInteger:
+            out.SetInt(ZScriptLexer::ToInt(t.text));
+            Next();
+            return nullptr;
+        case ZTokFloat:
+            out.SetFloat(strtof(t.text, nullptr));
+            Next();
+            return nullptr;
+        case ZTokVector:
+            out.SetVector(t.text);
+            Next();
+            return nullptr;
+        case ZTokIdentifier: {
+            if (t.type == ZTypeVariable) {
+                ZScriptValue* v = LookupVariable(t.text);
+                if (!v)
+                    v = CreateVariable(t.text);
+                out.CopyFrom(*v);
+                Next();
+                return v;
+            }
+            int32_t builtin = FindBuiltin(t.text);
+            if (builtin >= 0) {
+                CallByName(builtin, -1, out);
+                return nullptr;
+            }
+            int32_t function = FindFunction(t.text);
+            if (function >= 0) {
+                CallByName(-1, function, out);
+                return nullptr;
+            }
+            ZScriptValue* v = LookupVariable(t.text);
+            if (!v && globalCount > 0)
+                v = &globals[0];
+            if (v)
+                out.CopyFrom(*v);
+            else
+                out.SetInt(0);
+            Next();
+            return v;
+        }
+        default:
+            out.SetInt(0);
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls
+
+void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& out) {
+    // The function is taken from the table now: an argument may change the current script.
+    Text* text = current;
+    int32_t position = function >= 0 ? current->functions[function].position : 0;
+    Next();
+    ZScriptValue args[kMaxArguments];
+    int32_t count = 0;
+    int32_t resume;
+    if (lex.token.IsOp('(')) {
+        Next();
+        if (!lex.token.IsOp(')')) {
+            for (;;) {
+                if (count < kMaxArguments) {
+                    Assign(args[count++]);
+                } else {
+                    ZScriptValue extra; // arguments past the tenth are evaluated and dropped
+                    Assign(extra);
+                }
+                if (lex.token.IsOp(',') && !Stopped()) {
+                    Next();
+                    continue;
+                }
+                break;
+            }
+        }
+        resume = lex.token.IsOp(')') ? lex.position : lex.tokenStart;
+    } else {
+        resume = lex.tokenStart;
+    }
+    const char* resumeText = lex.text;
+    if (builtin >= 0) {
+        if (localCount + count <= kMaxLocals) {
+            int32_t base = localCount;
+            PushArguments(args, count);
+            result.SetInt(0);
+            RunBuiltin(builtin);
+            out.CopyFrom(result);
+            PopLocals(base);
+        } else {
+            out.SetInt(0);
+        }
+    } else {
+        Invoke(text, position, args, count, out);
+    }
+    Jump(resumeText, resume);
+}
+
+void ZScriptParser::Invoke(const Text* text, int32_t position, ZScriptValue* args, int32_t count,
+                           ZScriptValue& out) {
+    // A call past the frame or local bounds is not entered at all: running it anyway would let
+    // deep recursion exhaust the native stack.
+    if (frameDepth >= kMaxFrames || localCount + count > kMaxLocals) {
+        out.SetInt(0);
+        return;
+    }
+    frames[frameDepth++] = localCount;
+    PushArguments(args, count);
+    bool savedStatic = staticDeclaration;
+    staticDeclaration = false;
+    flow = FlowNone;
+    lex.SetText(text->bytes, position);
+    lex.SkipPastParen();
+    Next();
+    if (lex.token.IsBrace('{'))
+        ExecuteBlock();
+    flow = FlowNone;
+    staticDeclaration = savedStatic;
+    PopLocals(frames[--frameDepth]);
+    runState = 0;
+    out.CopyFrom(result);
+}
+
+void ZScriptParser::CallFunction(const char* name) {
+    int32_t f = FindFunction(name);
+    if (f < 0)
+        return;
+    Busy guard(this);
+    ZScriptLexer::State saved = lex.Save();
+    ZScriptValue out;
+    Invoke(current, current->functions[f].position, nullptr, 0, out);
+    lex.Restore(saved);
+    runState = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+void ZScriptParser::Condition(ZScriptValue& out) {
+    if (lex.token.IsOp('(')) {
+        Next();
+        EvaluateList(out);
+        if (lex.token.IsOp(')'))
+            Next();
+    } else {
+        EvaluateList(out);
+    }
+}
+
+void ZScriptParser::SkipBlock() {
+    // Current token is "{"; leaves the token after the matching "}" current.
+    int32_t depth = 0;
+    while (!lex.token.IsEnd()) {
+        if (lex.token.IsBrace('{'))
+            ++depth;
+        else if (lex.token.IsBrace('}') && --depth == 0) {
+            Next();
+            return;
+        }
+        Next();
+    }
+}
+
+void ZScriptParser::SkipStatement() {
+    if (lex.token.IsBrace('{')) {
+        SkipBlock();
+        return;
+    }
+    while (!lex.token.IsEnd() && !lex.token.IsBrace('}')) {
+        if (lex.token.IsBrace('{')) {
+            SkipBlock();
+            return;
+        }
+        bool semicolon = lex.token.IsOp(';');
+        Next();
+        if (semicolon)
+            return;
+    }
+}
+
+void ZScriptParser::SkipParens() {
+    if (!lex.token.IsOp('('))
+        return;
+    int32_t depth = 0;
+    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace) {
+        if (lex.token.IsOp('('))
+            ++depth;
+        else if (lex.token.IsOp(')') && --depth == 0) {
+            Next();
+            return;
+        }
+        Next();
+    }
+}
+
+void ZScriptParser::ExecuteBlock() {
+    Next();
+    while (!lex.token.IsBrace('}') && !lex.token.IsEnd()) {
+        ExecuteStatement();
+        if (flow != FlowNone || Stopped())
+            return;
+    }
+    if (lex.token.IsBrace('}'))
+        Next();
+}
+
+void ZScriptParser::ExecuteStatement() {
+    NestGuard guard(nesting, nestingOverflow, kMaxNesting);
+    if (!guard.ok) {
+        SkipStatement();
+        return;
+    }
+    const ZScriptToken& t = lex.token;
+    if (t.IsBrace('{')) {
+        ExecuteBlock();
+        return;
+    }
+    if (t.cls == ZTokKeyword) {
+        switch (t.type) {
+            case ZTypeIf:
+                ExecuteIf();
+                return;
+            case ZTypeWhile:
+                ExecuteWhile();
+                return;
+            case ZTypeDo:
+                ExecuteDo();
+                return;
+            case ZTypeFor:
+                ExecuteFor();
+                return;
+            case ZTypeSwitch:
+                ExecuteSwitch();
+                return;
+            case ZTypeBreak:
+                Next();
+                flow = FlowBreak;
+                return;
+            case ZTypeContinue:
+                Next();
+                flow = FlowContinue;
+                return;
+            case ZTypeReturn: {
+                Next();
+                ZScriptValue value;
+                EvaluateList(value);
+                result.CopyFrom(value);
+                flow = FlowReturn;
+                return;
+            }
+            case ZTypeStatic: {
+                Next();
+                staticDeclaration = true;
+                ZScriptValue value;
+                EvaluateList(value);
+                staticDeclaration = false;
+                if (lex.token.IsOp(';'))
+                    Next();
+                return;
+            }
+            default: // a stray "else", "case" or "default"
+                Next();
+                return;
+        }
+    }
+    if (t.cls != ZTokIdentifier) {
+        // Only names start expression statements; anything else is passed over.
+        Next();
+        return;
+    }
+    int32_t start = lex.tokenStart;
+    const char* startText = lex.text;
+    bool overflowBefore = nestingOverflow;
+    nestingOverflow = false;
+    ZScriptValue value;
+    EvaluateList(value);
+    if (nestingOverflow) {
+        // Text nested past the bound is dropped up to the end of its statement.
+        SkipStatement();
+    } else if (lex.token.IsOp(';')) {
+        Next();
+    } else if (lex.tokenStart == start && lex.text == startText) {
+        Next();
+    }
+    nestingOverflow = nestingOverflow || overflowBefore;
+}
+
+void ZScriptParser::ExecuteIf() {
+    ZScriptValue c;
+    for (;;) {
+        Next(); // past "if"
+        Condition(c);
+        if (Stopped())
+            return;
+        if (c.IsTrue()) {
+            ExecuteStatement();
+            if (flow != FlowNone || Stopped())
+                return;
+            // Pass over the rest of the chain.
+            while (IsKeyword(lex.token, ZTypeElse)) {
+                Next();
+                if (IsKeyword(lex.token, ZTypeIf)) {
+                    Next();
+                    SkipParens();
+                }
+                SkipStatement();
+            }
+            return;
+        }
+        SkipStatement();
+        if (!IsKeyword(lex.token, ZTypeElse))
+            return;
+        Next();
+        if (!IsKeyword(lex.token, ZTypeIf)) {
+            ExecuteStatement();
+            return;
+        }
+    }
+}
+
+void ZScriptParser::ExecuteWhile() {
+    const char* text = lex.text;
+    int32_t start = lex.tokenStart;
+    ZScriptValue c;
+    for (;;) {
+        Next(); // past "while"
+        Condition(c);
+        if (Stopped())
+            return;
+        if (!c.IsTrue()) {
+            SkipStatement();
+            return;
+        }
+        // A loop whose text ends before its body has nothing to repeat.
+        if (lex.token.IsEnd())
+            return;
+        int32_t body = lex.tokenStart;
+        ExecuteStatement();
+        if (flow == FlowBreak) {
+            flow = FlowNone;
+            Jump(text, body);
+            SkipStatement();
+            return;
+        }
+        if (flow == FlowContinue)
+            flow = FlowNone;
+        if (flow != FlowNone || Stopped())
+            return;
+        Jump(text, start);
+    }
+}
+
+void ZScriptParser::ExecuteDo() {
+    const char* text = lex.text;
+    Next(); // past "do"
+    if (lex.token.IsEnd())
+        return;
+    int32_t body = lex.tokenStart;
+    ZScriptValue c;
+    for (;;) {
+        ExecuteStatement();
+        if (flow == FlowBreak) {
+            flow = FlowNone;
+            Jump(text, body);
+            SkipStatement();
+            if (IsKeyword(lex.token, ZTypeWhile)) {
+                Next();
+                SkipParens();
+            }
+            if (lex.token.IsOp(';'))
+                Next();
+            return;
+        }
+        if (flow == FlowContinue) {
+            // "continue" runs the block again without testing the condition.
+            flow = FlowNone;
+            if (Stopped())
+                return;
+            Jump(text, body);
+            continue;
+        }
+        if (flow != FlowNone || Stopped())
+            return;
+        c.SetInt(0);
+        if (IsKeyword(lex.token, ZTypeWhile)) {
+            Next();
+            Condition(c);
+        }
+        if (lex.token.IsOp(';'))
+            Next();
+        if (!c.IsTrue() || Stopped())
+            return;
+        Jump(text, body);
+    }
+}
+
+void ZScriptParser::ExecuteFor() {
+    const char* text = lex.text;
+    Next(); // past "for"
+    if (lex.token.IsOp('('))
+        Next();
+    ZScriptValue c;
+    if (!lex.token.IsOp(';'))
+        EvaluateList(c);
+    if (lex.token.IsOp(';'))
+        Next();
+    if (Stopped())
+        return;
+    // Find the step and the body once, passing over the condition and the step unevaluated.
+    int32_t condition = lex.tokenStart;
+    int32_t depth = 0;
+    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
+           !(depth == 0 && (lex.token.IsOp(';') || lex.token.IsOp(')')))) {
+        if (lex.token.IsOp('('))
+            ++depth;
+        else if (lex.token.IsOp(')'))
+            --depth;
+        Next();
+    }
+    if (lex.token.IsOp(';'))
+        Next();
+    int32_t step = lex.tokenStart;
+    depth = 0;
+    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
+           !(depth == 0 && lex.token.IsOp(')'))) {
+        if (lex.token.IsOp('('))
+            ++depth;
+        else if (lex.token.IsOp(')'))
+            --depth;
+        Next();
+    }
+    if (lex.token.IsOp(')'))
+        Next();
+    int32_t body = lex.tokenStart;
+    if (lex.token.IsEnd())
+        return;
+    for (;;) {
+        Jump(text, condition);
+        EvaluateList(c);
+        if (Stopped())
+            return;
+        Jump(text, body);
+        if (!c.IsTrue()) {
+            SkipStatement();
+            return;
+        }
+        ExecuteStatement();
+        if (flow == FlowBreak) {
+            flow = FlowNone;
+            Jump(text, body);
+            SkipStatement();
+            return;
+        }
+        if (flow == FlowContinue)
+            flow = FlowNone;
+        if (flow != FlowNone || Stopped())
+            return;
+        Jump(text, step);
+        if (!lex.token.IsOp(')')) {
+            ZScriptValue discarded;
+            EvaluateList(discarded);
+        }
+        if (Stopped())
+            return;
+    }
+}
+
+void ZScriptParser::ExecuteSwitch() {
+    const char* text = lex.text;
+    Next(); // past "switch"
+    ZScriptValue e;
+    Condition(e);
+    if (Stopped() || !lex.token.IsBrace('{'))
+        return;
+    int32_t body = lex.tokenStart;
+    Next();
+    bool running = false;
+    bool leave = false;
+    while (!lex.token.IsBrace('}') && !lex.token.IsEnd()) {
+        if (Stopped())
+            return;
+        if (IsKeyword(lex.token, ZTypeCase)) {
+            Next();
+            ZScriptValue v;
+            Assign(v);
+            if (lex.token.IsOp(':'))
+                Next();
+            // A case matches when the inequality test says the values are not different.
+            if (!running && !ZScriptValue::NotEqual(e, v))
+                running = true;
+            if (!running) {
+                SkipStatement();
+                continue;
+            }
+            ExecuteStatement();
+            if (flow == FlowBreak) {
+                flow = FlowNone;
+                leave = true;
+                break;
+            }
+            if (flow != FlowNone || Stopped())
+                return;
+        } else if (IsKeyword(lex.token, ZTypeDefault)) {
+            Next();
+            if (lex.token.IsOp(':'))
+                Next();
+            ExecuteStatement();
+            if (flow == FlowBreak)
+                flow = FlowNone;
+            if (flow != FlowNone || Stopped())
+                return;
+            leave = true;
+            break;
+        } else {
+            Next();
+        }
+    }
+    if (leave) {
+        Jump(text, body);
+        SkipBlock();
+        return;
+    }
+    if (lex.token.IsBrace('}'))
+        Next();
+}

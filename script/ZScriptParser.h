@@ -1,0 +1,242 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/ZScriptLexer.h"
+#include "script/ZScriptValue.h"
+#include "world/ZObjBase.h"
+
+class ZFile;
+class ZWorld;
+
+// The script interpreter object. It holds the game's scripts and runs them straight from their
+// text: statements by walking the text, loops by moving the position back and skipped code by
+// matching braces. One instance named "ScriptParser" loads the start script, runs its
+// "ScriptMain" once and its "Process" on every update; game objects ask it to run functions of
+// other script files on their behalf.
+class ZScriptParser : public ZObjBase {
+  public:
+    static constexpr int32_t kMaxFunctions = 100;
+    static constexpr int32_t kFunctionNameCapacity = 64;
+    static constexpr int32_t kMaxGlobals = 200;
+    static constexpr int32_t kMaxLocals = 200;
+    static constexpr int32_t kMaxFrames = 100;
+    static constexpr int32_t kMaxArguments = 10;
+    static constexpr int32_t kMaxFileList = 100;
+    static constexpr int32_t kPathCapacity = 256;
+    static constexpr int32_t kCacheSlots = 4;
+    static constexpr int32_t kMaxPoints = 101;
+    // Native recursion bound for nested expressions and statements, so that hostile text like a
+    // long run of "(" cannot exhaust the native stack.
+    static constexpr int32_t kMaxNesting = 1000;
+    static constexpr const char* kStartScript = "data/script/_duskhall.scp";
+
+    struct Function {
+        char name[kFunctionNameCapacity];
+        int32_t position; // just after the "(" of the definition
+    };
+
+    // A loaded text and the function table its last scan built.
+    struct Text {
+        char* bytes = nullptr;
+        Function functions[kMaxFunctions];
+        int32_t functionCount = 0;
+        bool isMain = false;
+    };
+
+    ZScriptParser();
+    ~ZScriptParser() override;
+
+    // Object slots.
+    void OnAttach() override;
+    ZObjBase* Create(const char* args) override;
+    void Save(ZSaveText& out, const char* name) override;
+    int32_t Message(const char* verb, const char* args) override;
+    void Update(float dt) override;
+
+    // Loading and running.
+    bool LoadScript(const char* name);
+    // Makes a copy of text the current script, as LoadScript does with a file's content; the
+    // tools and tests run scripts from memory this way.
+    bool LoadText(const char* text, const char* workingFile);
+    void ScanText(bool reset);
+    void CallFunction(const char* name);
+    void RunScriptFunction(const char* functionText, ZObjBase* owner);
+
+    // A file's whole content as a NUL-terminated text (malloc'd), or null when it cannot be opened.
+    static char* ReadWholeFile(const char* path);
+
+    // Tables.
+    int32_t FindFunction(const char* name) const;
+    ZScriptValue* LookupVariable(const char* name);
+    ZScriptValue* FindGlobal(const char* name);
+    ZScriptValue* FindOrCreateGlobal(const char* name);
+    int32_t GlobalCount() const { return globalCount; }
+    const ZScriptValue& Global(int32_t i) const { return globals[i]; }
+    int32_t FunctionCount() const { return current ? current->functionCount : 0; }
+    int32_t LocalCount() const { return localCount; }
+    int32_t FrameDepth() const { return frameDepth; }
+    const ZScriptValue& Result() const { return result; }
+    int32_t PointCount() const { return pointCount; }
+    const ZScriptValue& Point(int32_t i) const { return points[i]; }
+    int32_t FileListCount() const { return fileListCount; }
+    // Evaluates an expression list of the current text from the given text (tests, tools).
+    ZScriptValue Evaluate(const char* expression);
+
+    // Step budget for fuzzing and tools: each token read costs one step; when none are left every
+    // running script unwinds and nothing more runs. Negative: unlimited.
+    void SetStepBudget(int64_t steps) {
+        lex.budget = steps;
+        lex.exhausted = false;
+    }
+    bool StepBudgetExhausted() const { return lex.exhausted; }
+
+    // Every command text the interpreter issues goes through here first (a tool prints them).
+    using CommandObserver = void (*)(void* context, const char* text);
+    void SetCommandObserver(CommandObserver observer, void* context) {
+        commandObserver = observer;
+        commandContext = context;
+    }
+    // The action state source for GetKeyStatus (0 when there is none).
+    using ActionStateSource = int32_t (*)(const char* action);
+    void SetActionStateSource(ActionStateSource source) { actionSource = source; }
+    // Reads a level object file from an open stream (path only names it in diagnostics).
+    void LoadZedFrom(ZFile* file, const char* path);
+    // Elements of level object files that were refused (texts holding a double quote).
+    int32_t ZedElementsRefused() const { return zedRefused; }
+    float Delta() const { return delta; }
+
+  private:
+    enum Flow { FlowNone, FlowBreak, FlowContinue, FlowReturn };
+
+    // Lexer shortcuts.
+    void Next() { lex.NextToken(); }
+    void Jump(const char* text, int32_t position) {
+        lex.SetText(text, position);
+        lex.NextToken();
+    }
+    bool Stopped() const { return runState == 2 || lex.exhausted; }
+
+    // Expressions, lowest precedence first. Each starts at the current token and leaves the
+    // first token after the expression current.
+    void EvaluateList(ZScriptValue& out);
+    void Assign(ZScriptValue& out);
+    void Conditional(ZScriptValue& out);
+    void Logical(ZScriptValue& out);
+    void Compare(ZScriptValue& out);
+    void Additive(ZScriptValue& out);
+    void Multiplicative(ZScriptValue& out);
+    void Unary(ZScriptValue& out);
+    void Postfix(ZScriptValue& out);
+    ZScriptValue* Primary(ZScriptValue& out);
+    void CallByName(int32_t builtin, int32_t function, ZScriptValue& out);
+    void Condition(ZScriptValue& out);
+
+    // Statements.
+    void ExecuteStatement();
+    void ExecuteBlock();
+    void ExecuteIf();
+    void ExecuteWhile();
+    void ExecuteDo();
+    void ExecuteFor();
+    void ExecuteSwitch();
+    void SkipBlock();
+    void SkipStatement();
+    void SkipParens();
+
+    // Calls.
+    void Invoke(const Text* text, int32_t position, ZScriptValue* args, int32_t count,
+                ZScriptValue& out);
+    void PushArguments(ZScriptValue* args, int32_t count);
+    void PopLocals(int32_t base);
+    int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
+    ZScriptValue* CreateVariable(const char* name);
+    ZScriptValue* CreateLocal(const char* name);
+    ZScriptValue* Param(int32_t index);
+
+    // Built-ins.
+    static int32_t FindBuiltin(const char* name);
+    void RunBuiltin(int32_t builtin);
+    void IssueCommands(const char* text);
+    void LoadZed(const char* path);
+    void BuiltinRandom();
+    void BuiltinGetCameraInfo();
+    void BuiltinGetObjPos();
+
+    // Files.
+    bool InstallScript(char* bytes);
+    Text* FindCachedText(const char* path);
+    Text* NewText(char* bytes);
+    void Retire(Text* text);
+    void ReleaseRetired();
+    void SetWorkingFile(const char* value);
+    void AddFunction(const char* name, int32_t position);
+    ZScriptValue* CreateGlobal(const char* name);
+    bool IsGlobal(const ZScriptValue* v) const { return v >= globals && v < globals + kMaxGlobals; }
+    void SaveGlobals(ZSaveText& out, const char* name);
+    void MessageEqual(const char* args);
+
+    // Marks the interpreter running; texts retired meanwhile are freed when it is idle again.
+    // Entries nest when scripts message objects that run scripts again; the bound keeps hostile
+    // scripts from exhausting the native stack that way.
+    static constexpr int32_t kMaxEntries = 64;
+    struct Busy {
+        ZScriptParser* parser;
+        bool ok;
+        explicit Busy(ZScriptParser* p) : parser(p), ok(p->busy < kMaxEntries) { ++parser->busy; }
+        ~Busy() {
+            if (--parser->busy == 0)
+                parser->ReleaseRetired();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    };
+
+    // Fields.
+    char* fileList[kMaxFileList] = {};
+    int32_t fileListCount = 0;
+    Text* mainScript = nullptr;  // the loaded script (owned)
+    Text* current = nullptr;     // the text whose functions calls find
+    ZScriptLexer lex;            // position and token
+    Text* processText = nullptr; // where "Process" lives
+    int32_t processPosition = -1;
+    ZScriptValue result;
+    float delta = 0.0f;
+    uint8_t loading = 0;
+    bool staticDeclaration = false;
+    int32_t runState = 0;
+    Flow flow = FlowNone;
+    int32_t nesting = 0;
+    bool nestingOverflow = false;
+    int32_t loadDepth = 0;
+
+    ZScriptValue globals[kMaxGlobals];
+    int32_t globalCount = 0;
+    ZScriptValue locals[kMaxLocals];
+    int32_t localCount = 0;
+    int32_t frames[kMaxFrames] = {};
+    int32_t frameDepth = 0;
+    ZObjBase* owner = nullptr;
+
+    struct CacheSlot {
+        char path[kPathCapacity];
+        Text* text;
+    };
+    CacheSlot cache[kCacheSlots] = {};
+    int32_t cacheNext = 0;
+
+    ZScriptValue points[kMaxPoints];
+    int32_t pointCount = 0;
+
+    // Texts no longer current that an execution may still be positioned in; freed when the
+    // interpreter is idle again.
+    std::vector<Text*> retired;
+    int32_t busy = 0;
+    ZScriptValue scratch; // target of names that cannot be stored (a full table)
+
+    CommandObserver commandObserver = nullptr;
+    void* commandContext = nullptr;
+    ActionStateSource actionSource = nullptr;
+    int32_t zedRefused = 0;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/ZList.h"
+
+class ZFile;
+class ZInputDevice;
+class ZObjBase;
+
+// Named actions ("Forward", "Click", ...) bound to keys and mouse buttons, evaluated once per
+// simulation step, and the stack of input owners that decides which object receives them.
+// Objects are only ever compared, never reached through the map.
+class ZActionMap {
+  public:
+    static constexpr int32_t NameSize = 32;
+    static constexpr int32_t BindingCount = 4;
+    static constexpr int32_t OwnerCount = 11;
+    // No keyset file names more actions than this; a larger count is bad data.
+    static constexpr int32_t MaxActions = 512;
+
+    // Query kinds of a binding.
+    enum Kind : int32_t { Other = 0, Button = 1, KeyState = 2 };
+
+    struct Binding {
+        ZInputDevice* device;
+        int32_t kind;
+        int32_t index;
+    };
+    struct Action {
+        char name[NameSize];
+        // Bit 0: some binding is active in this step; bit 1: bit 0 of the step before.
+        int32_t state;
+        Binding bindings[BindingCount];
+    };
+
+    ZActionMap() = default;
+    ZActionMap(const ZActionMap&) = delete;
+    ZActionMap& operator=(const ZActionMap&) = delete;
+
+    // The devices that "key" and "mouse" bindings read; set before the keyset file is loaded.
+    void SetDevices(ZInputDevice* keyboard, ZInputDevice* mouse);
+
+    // Replaces the whole map with a keyset file; a file that cannot be opened leaves the map
+    // empty. Returns 0 when the file was read, 1 when it could not be opened.
+    int32_t LoadActionMap(const char* path);
+    // The same from an open stream (not taken over).
+    int32_t ReadActionMap(ZFile* file);
+
+    // Once per step, after the devices' update: advances the clocks given (the game clock only
+    // when advanceClock is set), makes the top of the owner stack the current owner and
+    // recomputes every action's state.
+    void UpdateActions(float step, int32_t advanceClock, float* realClock = nullptr,
+                       float* gameClock = nullptr);
+
+    // 0-3: 0 up, 1 pressed in this step, 3 held, 2 released in this step. 0 when force is 0 and
+    // the caller is not the current owner, and for names no action has.
+    int32_t GetActionState(const ZObjBase* caller, const char* name, int32_t force) const;
+
+    // Entry 0 of the owner stack: the main script interpreter.
+    void SetScriptOwner(ZObjBase* owner) { owners[0] = owner; }
+    // Both clear the current owner until the next UpdateActions. A push beyond the stack's ten
+    // entries is refused (returns 0); popping the bottom entry does nothing.
+    int32_t PushInputOwner(ZObjBase* owner);
+    void PopInputOwner();
+
+    ZObjBase* CurrentOwner() const { return currentOwner; }
+    int32_t Depth() const { return depth; }
+    int32_t ActionCount() const { return static_cast<int32_t>(actions.size()); }
+    const Action* FindAction(const char* name) const;
+    const Action& ActionAt(int32_t i) const { return actions[static_cast<size_t>(i)]; }
+
+  private:
+    void Clear();
+    void ReadBinding(ZFile* file, Action& action, int32_t slot);
+
+    ZInputDevice* keyboard = nullptr;
+    ZInputDevice* mouse = nullptr;
+    std::vector<Action> actions;
+    ZHashMap byName;
+    ZObjBase* owners[OwnerCount] = {};
+    int32_t depth = 0;
+    ZObjBase* currentOwner = nullptr;
+};
+
+// The program's one action map.
+ZActionMap& ZTheActionMap();
