@@ -433,3 +433,39 @@ TEST(VideoGLMultipass, SceneMatchesTheSinglePassDevice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VideoGLFullScreen, DrawsAtTheModeSizeAndGivesTheWindowBack) {
+    SDL_Window* window = OpenTestWindow();
+    ASSERT_NE(window, nullptr);
+    ZD3DDevice descriptor("test renderer");
+    std::unique_ptr<ZD3DDevice> device(
+        static_cast<ZD3DDevice*>(descriptor.Create("w640 h480 b16", window)));
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    EXPECT_TRUE(device->IsFullScreen());
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(device->GetWidth(), 640);
+    EXPECT_EQ(device->GetHeight(), 480);
+    // Window messages change nothing in full screen.
+    EXPECT_EQ(device->OnMessage(ZMsg::Size, ZMsg::SizeRestored, ZMsg::PackXY(100, 100)), 1);
+    EXPECT_EQ(device->GetWidth(), 640);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    Quad q(0, 0, 320, 480, 0xFFFF8040);
+    q.Draw(device.get(), 0);
+    device->EndFrame();
+    Picture p;
+    p.width = 640;
+    p.height = 480;
+    p.rgb.resize(640 * 480 * 3);
+    ASSERT_TRUE(device->ReadPicture(p.rgb.data()));
+    SavePng(PictureDir() + "/fullscreen16.png", p);
+    // A 16-bit target: channels keep 5, 6 and 5 bits, widened by shifting.
+    EXPECT_TRUE(Near(p.At(100, 100), 0xF8, 0x80, 0x40, 0)) << int(p.At(100, 100)[1]);
+    EXPECT_TRUE(Near(p.At(500, 100), 0, 0, 0, 0));
+    device.reset();
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    CloseTestWindow(window);
+}
+
+} // namespace
