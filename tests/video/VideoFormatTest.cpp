@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "devices/ZVideoDevice.h"
+#include "plugin/video/ZGLContext.h"
 #include "plugin/video/ZScreenshot.h"
 #include "plugin/video/ZTexels.h"
 #include "plugin/video/ZVideoMode.h"
@@ -252,4 +254,21 @@ TEST(VideoScreenshot, WritesBottomUpPaddedBmp) {
     EXPECT_TRUE(Near(back.At(2, 1), 0, 0, gamma[100], 0));
     // An unwritable file is skipped.
     EXPECT_FALSE(ZWriteScreenshot(dir.File("missing/shot.bmp").c_str(), 3, 2, rgb, gamma));
+}
+
+TEST(VideoMode, NoDisplayMeansNoHardwareDescriptor) {
+    // Without a display the plug-in still lists its other devices; the GL probe gives up quietly.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::vector<ZVideoDevice*> list;
+    ZAppendGLDescriptors(list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ZGLModeList(), std::string(1, '\0')); // just the end of the list
+    for (ZVideoDevice* d : list)
+        delete d;
+    unsetenv("SDL_VIDEODRIVER");
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
 }

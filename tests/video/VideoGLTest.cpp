@@ -265,6 +265,54 @@ TEST_P(VideoGL, IndexedTrianglesAndLines) {
     EXPECT_TRUE(Near(p.At(250, 60), 0, 0, 0, 0));
 }
 
+TEST_P(VideoGL, ClosedOutlinesAndTheirLimit) {
+    std::vector<ZVertex> ring;
+    for (int i = 0; i < 64; ++i) {
+        const double a = i * 6.283185307 / 64;
+        ring.push_back(MakeVertex(static_cast<float>(400 + 50 * std::cos(a)),
+                                  static_cast<float>(300 + 50 * std::sin(a)), 0.5f, 0xFFFFFF00));
+    }
+    std::vector<ZVertex*> list;
+    for (ZVertex& v : ring)
+        list.push_back(&v);
+    list.push_back(nullptr);
+    ZVertex square[4] = {MakeVertex(10, 10, 0.5f, 0xFF00FFFF), MakeVertex(60, 10, 0.5f, 0xFF00FFFF),
+                         MakeVertex(60, 60, 0.5f, 0xFF00FFFF),
+                         MakeVertex(10, 60, 0.5f, 0xFF00FFFF)};
+    ZVertex* squareList[5] = {&square[0], &square[1], &square[2], &square[3], nullptr};
+    const uint32_t outline = 1u << ZDraw::KindShift;
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->DrawPolygon(squareList, outline, 4);
+    // More vertices than an outline may have: refused, nothing drawn.
+    device->DrawPolygon(list.data(), outline, 64);
+    Picture p = Read("outline");
+    device->EndFrame();
+    EXPECT_TRUE(Near(p.At(35, 10), 0, 255, 255, 0));
+    EXPECT_TRUE(Near(p.At(10, 35), 0, 255, 255, 0)); // the closing edge
+    EXPECT_TRUE(Near(p.At(35, 35), 0, 0, 0, 0));
+    EXPECT_TRUE(Near(p.At(450, 300), 0, 0, 0, 0));
+}
+
+TEST_P(VideoGL, FogMixesTowardsItsColourWithDepth) {
+    auto at = [](float x, float rhw) {
+        return MakeVertex(x, 0, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0, rhw);
+    };
+    device->SetFog(0.0f, 200.0f, 0xFFFF0000);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    ZVertex v[4] = {at(0, 0.01f), at(100, 0.01f), at(100, 0.01f), at(0, 0.01f)};
+    v[2].sy = v[3].sy = 50;
+    ZVertex* list[5] = {&v[0], &v[1], &v[2], &v[3], nullptr};
+    device->DrawPolygon(list, 0, 4);
+    device->SetFog(5.0f, 5.0f, 0); // equal ends: fog off
+    Quad clear(200, 0, 300, 50, 0xFFFFFFFF);
+    clear.Draw(device.get(), 0);
+    Picture p = Read("fog");
+    device->EndFrame();
+    // At depth 100 of a 0-200 fog the colour is half way to red.
+    EXPECT_TRUE(Near(p.At(50, 25), 255, 128, 128, 2));
+    EXPECT_TRUE(Near(p.At(250, 25), 255, 255, 255, 0));
+}
+
 TEST_P(VideoGL, TextureHandleRanges) {
     TestImage image(4, 4);
     std::vector<int32_t> lightMaps;
