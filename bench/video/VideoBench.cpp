@@ -39,13 +39,15 @@ long StatusKiB(const char* key) {
 // The resident size before the first device of the run, with the peak measurement started
 // there: later runs of a benchmark find memory the earlier ones freed, so only the first start
 // counts. Run one benchmark per process to have each device's own figure.
+long StartPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return StatusKiB("VmRSS:");
+}
+
 long Baseline() {
-    static const long baseline = [] {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-        clear.close();
-        return StatusKiB("VmRSS:");
-    }();
+    static const long baseline = StartPeak();
     return baseline;
 }
 
@@ -87,20 +89,38 @@ void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
         device->ReleaseTexture(l);
 }
 
-void GLScene(benchmark::State& state, bool multipass) {
-    // The GL figure includes the driver and its threads: they come with choosing the device.
-    const long baseline = Baseline();
+std::unique_ptr<ZD3DDevice> Descriptor(bool multipass) {
+    if (multipass)
+        return std::make_unique<ZD3DMultipassDevice>("bench");
+    return std::make_unique<ZD3DDevice>("bench");
+}
+
+// deviceOnly: the driver is loaded by a first device made and destroyed before measuring, so the
+// figure is what the device itself takes; otherwise it includes the driver and its threads,
+// which come with choosing the device.
+void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
+    long baseline = deviceOnly ? 0 : Baseline();
     if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display");
         return;
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    if (deviceOnly) {
+        static const long warm = [&] {
+            std::unique_ptr<ZD3DDevice> first = Descriptor(multipass);
+            std::unique_ptr<ZVideoDevice> device(window ? first->Create("WindowMode", window)
+                                                        : nullptr);
+            if (device) {
+                device->BeginFrame(0, 3, 1.0f);
+                device->EndFrame();
+            }
+            device.reset();
+            return StartPeak();
+        }();
+        baseline = warm;
+    }
     {
-        std::unique_ptr<ZD3DDevice> descriptor;
-        if (multipass)
-            descriptor = std::make_unique<ZD3DMultipassDevice>("bench");
-        else
-            descriptor = std::make_unique<ZD3DDevice>("bench");
+        std::unique_ptr<ZD3DDevice> descriptor = Descriptor(multipass);
         std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
                                                     : nullptr);
         if (!device)
@@ -119,6 +139,9 @@ void BM_GLScene(benchmark::State& state) {
 void BM_GLMultipassScene(benchmark::State& state) {
     GLScene(state, true);
 }
+void BM_GLSceneDeviceMemory(benchmark::State& state) {
+    GLScene(state, false, true);
+}
 
 void BM_SoftwareScene(benchmark::State& state) {
     const long baseline = Baseline();
@@ -128,6 +151,7 @@ void BM_SoftwareScene(benchmark::State& state) {
 
 BENCHMARK(BM_GLScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_GLMultipassScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GLSceneDeviceMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_SoftwareScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
