@@ -178,6 +178,28 @@ TEST_P(VideoGL, LightMapModulatesTheTexture) {
         << int(p.At(100, 100)[0]) << " " << int(p.At(100, 100)[1]) << " " << int(p.At(100, 100)[2]);
 }
 
+TEST_P(VideoGL, DeferredAndIndexedPrimitivesTakeTheirLightMaps) {
+    TestImage wall(16, 16);
+    wall.Fill(200, 200, 200);
+    TestImage light(4, 4);
+    light.Fill(128, 128, 128);
+    const int32_t texture = MakeTexture(device.get(), wall, 0);
+    const int32_t lightMap = MakeTexture(device.get(), light, ZTex::LightMap);
+    const uint32_t flags = static_cast<uint32_t>(texture) | LightMapFlag(lightMap);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    Quad deferred(0, 0, 100, 100, 0xFFFFFFFF);
+    deferred.Draw(device.get(), flags | ZDraw::Deferred);
+    Quad mesh(200, 0, 300, 100, 0xFFFFFFFF);
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexed(mesh.list, 4, indices, 6, flags);
+    EXPECT_EQ(device->Flush(), 1);
+    Picture p = Read("lightmap_deferred");
+    device->EndFrame();
+    // 200 reads back as 206 (red, blue) and 202 (green); 128 as 132 and 130.
+    EXPECT_TRUE(Near(p.At(50, 50), 206 * 132 / 255, 202 * 130 / 255, 206 * 132 / 255, 3));
+    EXPECT_TRUE(Near(p.At(250, 50), 206 * 132 / 255, 202 * 130 / 255, 206 * 132 / 255, 3));
+}
+
 TEST_P(VideoGL, ColourKeyedTexelsAreTransparent) {
     const uint32_t key = ZTex::ColourKey | (31u << ZTex::KeyRedShift) | (31u << ZTex::KeyBlueShift);
     TestImage image(8, 8);
