@@ -401,6 +401,35 @@ TEST_P(VideoGL, CommandsAnswerAsTheInterfaceSays) {
     EXPECT_EQ(device->Command(12, 0, 0), 1);
 }
 
+TEST_P(VideoGL, PresentRectanglesSetTheShownPicture) {
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    Quad left(0, 0, 320, 480, 0xFFFFFFFF);
+    left.Draw(device.get(), 0);
+    device->EndFrame();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    // Show the left half of the picture in a 160 x 240 part of the window.
+    ZRect dest{x, y, x + 160, y + 240}, source{0, 0, 320, 480};
+    EXPECT_EQ(
+        device->Command(10, reinterpret_cast<intptr_t>(&dest), reinterpret_cast<intptr_t>(&source)),
+        1);
+    EXPECT_EQ(device->GetWidth(), 160);
+    EXPECT_EQ(device->GetHeight(), 240);
+    Picture p = Read("present_rectangles");
+    EXPECT_TRUE(Near(p.At(80, 120), 255, 255, 255, 0));
+    EXPECT_TRUE(Near(p.At(159, 239), 255, 255, 255, 0));
+    device->EndFrame();
+    // Missing or empty rectangles change nothing.
+    ZRect empty{0, 0, 0, 0};
+    EXPECT_EQ(device->Command(10, 0, reinterpret_cast<intptr_t>(&source)), 1);
+    EXPECT_EQ(device->Command(10, reinterpret_cast<intptr_t>(&empty),
+                              reinterpret_cast<intptr_t>(&source)),
+              1);
+    EXPECT_EQ(device->GetWidth(), 160);
+    // Setting the window it already has.
+    EXPECT_EQ(device->Command(9, reinterpret_cast<intptr_t>(window), 0), 1);
+}
+
 TEST_P(VideoGL, ResizeRemakesTheTargetOnlyWhenTheSizeChanges) {
     ZMessageHook* hook = device->GetMessageHook();
     ASSERT_NE(hook, nullptr);
