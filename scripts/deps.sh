@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev lua5.4
   # headless display and input for tests
   xvfb xauth xdotool x11-xserver-utils
+  # reading windows back from the display server in the software presenter tests
+  libx11-dev
   # real sounds for the codec tests
   alsa-utils
 )

@@ -8,11 +8,13 @@ ZSoftwareFullscreenDevice::ZSoftwareFullscreenDevice(ZWindowHandle handle, int w
     : ZSoftwareDevice(w, h), window(handle) {
     if (!window)
         return;
+    windowId = SDL_GetWindowID(window);
     SDL_DisplayMode mode{};
     mode.format = SDL_PIXELFORMAT_RGB555;
     mode.w = w;
     mode.h = h;
-    SDL_SetWindowSize(window, w, h);
+    // The display mode is set for the full-screen window only; the window keeps its own size
+    // for when the device lets go of the screen.
     SDL_SetWindowDisplayMode(window, &mode);
     fullscreen = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
     // A 16-bit display surface decides the channel layout; any other keeps 5-5-5.
@@ -27,7 +29,9 @@ ZSoftwareFullscreenDevice::ZSoftwareFullscreenDevice(ZWindowHandle handle, int w
 }
 
 ZSoftwareFullscreenDevice::~ZSoftwareFullscreenDevice() {
-    if (window && fullscreen)
+    // The application destroys its window before its devices; a window that is gone has given
+    // the screen back already, and must not be touched.
+    if (window && fullscreen && windowId && SDL_GetWindowFromID(windowId) == window)
         SDL_SetWindowFullscreen(window, 0);
 }
 

@@ -20,6 +20,7 @@ class ZSoftwareFullscreenDevice : public ZSoftwareDevice {
 
   private:
     ZWindowHandle window;
+    uint32_t windowId = 0; // to tell, without touching it, whether the window still exists
     ZSoftwarePresenter presenter;
     bool fullscreen = false;
 };

@@ -6,8 +6,9 @@
 
 void ZSoftwareWindowDevice::ClientSize(ZWindowHandle window, int& width, int& height) {
     width = height = 0;
+    // The same measure the application's size messages carry.
     if (window)
-        SDL_GetWindowSizeInPixels(window, &width, &height);
+        SDL_GetWindowSize(window, &width, &height);
 }
 
 ZSoftwareWindowDevice::ZSoftwareWindowDevice(ZWindowHandle handle)

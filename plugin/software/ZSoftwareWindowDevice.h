@@ -14,7 +14,7 @@ class ZSoftwareWindowDevice : public ZSoftwareDevice {
     // ActivateApp are reported handled.
     int32_t OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) override;
 
-    // The client size in pixels of a window (0 x 0 without one).
+    // The client size of a window (0 x 0 without one).
     static void ClientSize(ZWindowHandle window, int& width, int& height);
 
   private:

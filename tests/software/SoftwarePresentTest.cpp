@@ -202,3 +202,18 @@ TEST_F(SoftwarePresent, TheFullScreenDeviceTakesTheScreenAndGivesItBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoftwarePresent, AFullScreenDeviceOutlivingItsWindowLeavesItAlone) {
+    // The application destroys its window before it destroys its devices.
+    device = descriptor->Create("w640 h480 b16", window);
+    ASSERT_NE(device, nullptr);
+    Pump();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    delete device;
+    device = nullptr;
+}
+
+} // namespace

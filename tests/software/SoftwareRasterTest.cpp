@@ -179,6 +179,29 @@ TEST(SoftwareTextures, AOneToOneQuadReproducesItsTexels) {
     softtest::SavePng("/tmp/software_quad_1to1.png", device.Pixels(), 128, 128);
 }
 
+TEST(SoftwareTextures, CuttingAtTheBufferEdgesKeepsEveryTexelInPlace) {
+    // The same quad drawn whole into a large buffer and cut by the left and top edges of a
+    // small one: the pixels that remain are the same.
+    Image image = PatternImage();
+    auto draw = [&](ZSoftwareDevice& device, float x0, float y0) {
+        int32_t handle = device.CreateTexture(image.Header(), 0);
+        device.UploadTexture(handle, image.Header(), image.pixels.data(), 0);
+        Polygon quad{Vertex(x0, y0, 0.5f, 0, 0.1f, 0.2f),
+                     Vertex(x0 + 117, y0 + 9, 0.5f, 0, 1.3f, 0.1f),
+                     Vertex(x0 + 101, y0 + 90, 0.5f, 0, 1.1f, 0.9f),
+                     Vertex(x0 - 3, y0 + 70, 0.5f, 0, 0.0f, 0.8f)};
+        device.DrawPolygon(quad.List(), static_cast<uint32_t>(handle), quad.Count());
+    };
+    ZSoftwareDevice whole(200, 120), cut(60, 50);
+    draw(whole, 50, 20);
+    draw(cut, -40, -10); // 90 columns left and 30 rows up of the whole one
+    int wrong = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            wrong += cut.Pixels()[y * 60 + x] != whole.Pixels()[(y + 30) * 200 + x + 90];
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(SoftwareTextures, CoordinatesWrapAt128Texels) {
     ZSoftwareDevice device(128, 1);
     Image image = PatternImage();
