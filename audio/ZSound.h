@@ -5,7 +5,7 @@
 #include "devices/ZAudioDevice.h"
 
 // One playable instance of a sound effect, held completely in an audio-device buffer. The
-// render scene hands instances out from its cache and takes them back (see ZSoundCache).
+// render scene hands instances out from its sound cache and takes them back.
 class ZSound {
   public:
     // device may be null (no audio): loading then succeeds without a buffer.

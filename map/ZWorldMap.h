@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/ZVertex.h"
 #include "foundation/ZList.h"
 #include "map/ZEntityList.h"
 #include "map/ZLightmapAllocator.h"
@@ -12,7 +13,10 @@
 
 class ZBitmap;
 class ZBspFile;
+class ZLightmapBlocks;
 class ZRenderer;
+class ZSkyBox;
+class ZView;
 
 // A BSP world map (version 29 or 30) in the engine's coordinates: geometry, light maps, lights
 // and light groups, entities and brush models, for drawing, collision and path finding. Every
@@ -45,6 +49,32 @@ class ZWorldMap {
     void SetLightGroup(const char* name, int32_t on);
     bool NeedsRelight() const { return relight; }
     void ClearRelight() { relight = false; }
+
+    // Drawing. Draw returns false when the camera is inside solid.
+    bool Draw(ZView* view);
+    // 0 textures with light maps, 1 textures only, 2 light maps only, 3 wire frame, 4 again.
+    void SetDrawMode(int32_t mode);
+    // 1 draws without depth test, farthest first.
+    void SetSortMode(int32_t mode) { sortMode = mode ? 1 : 0; }
+    void SetSky(const char* name);
+    void SetThunder(int32_t brightness) {
+        thunder = brightness < 0 ? 0 : brightness > 255 ? 255 : brightness;
+    }
+    // Brightens light maps, lights and leaf lights once by the curve 256 x (i / 256)^(1 / g).
+    void SetGamma(float g);
+    // The light at a point for models: position of the chosen light, then the shadow-side and
+    // lit-side colours (0xRRGGBB). Shared by all calls; null in solid.
+    struct LightAtPoint {
+        float position[3];
+        uint32_t shadow;
+        uint32_t lit;
+    };
+    const LightAtPoint* GetLightAt(const float* point);
+    // True when the point's leaf and every node above it were visited in the current frame.
+    bool IsPointVisible(const float* point) const;
+    int32_t DrawModeNow() const { return drawMode; }
+    const std::vector<int32_t>& VisibleLeaves() const { return visibleLeaves; }
+    int32_t FacesDrawn() const { return facesDrawn; }
 
     // Collision and path finding.
     float TraceRay(const float* start, const float* displacement);
@@ -140,6 +170,18 @@ class ZWorldMap {
                       const float* sAxis, const float* tAxis);
 
     int32_t LeafOfPoint(int32_t root, const float* p) const;
+    void PrepareDrawing();
+    void ApplyLightGroups();
+    void ApplyStyle(uint8_t style, bool on);
+    void ComposeFace(int32_t face);
+    void CollectFaces(int32_t node, const float* camera);
+    void CollectNearFirst(int32_t node, const float* camera);
+    void TakeNodeFaces(int32_t node, const float* camera, bool toHead);
+    bool BoxOutside(const ZView* view, const float* mins, const float* maxs) const;
+    ZVertex* Project(ZView* view, int32_t vertex);
+    void DrawFace(ZView* view, int32_t face, uint32_t clipFlags, uint32_t extraFlags);
+    void FaceDrawFlags(int32_t face);
+    void RecomputeLeafLighting(int32_t leaf);
     float TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
                      float t1);
     float TraceClip(int32_t node, const float* start, const float* displacement, float t0,
@@ -191,4 +233,33 @@ class ZWorldMap {
     std::vector<WaypointLink> waypointLinks;
     std::vector<int16_t> leafWaypoints;
     int32_t hitNode = -1;
+
+    // Drawing state.
+    uint16_t frame = 2;
+    std::vector<uint16_t> nodeMarks, leafMarks, faceCandidate, faceTaken, vertexMarks;
+    std::vector<ZVertex> projected;
+    std::vector<int32_t> visibleLeaves;
+    std::vector<int32_t> skyFaces;
+    std::vector<int32_t> textureList;
+    std::vector<int32_t> chainHead; // per texture, -1 = empty
+    std::vector<int32_t> chainNext; // per face
+    std::vector<int32_t> farFirst;  // sort mode 1
+    int32_t drawMode = 0;
+    int32_t sortMode = 0;
+    int32_t thunder = 0;
+    int32_t facesDrawn = 0;
+    std::unique_ptr<ZSkyBox> sky;
+    std::unique_ptr<ZLightmapBlocks> blocks;
+    int32_t blackBlock = -1;
+    std::vector<uint8_t> pageChanged;
+    struct LeafLighting {
+        uint32_t lit = 0;
+        uint32_t shadow = 0;
+        float position[3] = {0, 0, 0};
+        bool valid = false;
+        bool directional = false;
+        bool dirty = true;
+    };
+    std::vector<LeafLighting> leafLighting;
+    LightAtPoint lightAt{};
 };

@@ -8,6 +8,8 @@
 #include "foundation/ZFile.h"
 #include "map/ZBspFile.h"
 #include "map/ZLightmapAllocator.h"
+#include "map/ZLightmapBlocks.h"
+#include "map/ZSkyBox.h"
 #include "map/ZWorldMap.h"
 #include "render/ZBitmap.h"
 #include "render/ZRenderer.h"
@@ -174,6 +176,7 @@ bool ZWorldMap::LoadMap(const char* file) {
 
     ReadOrComputeNeighbours();
     ReadOrComputeLeafLights();
+    PrepareDrawing();
     SetLightGroup("default", 1);
     return true;
 }
@@ -411,6 +414,7 @@ bool ZWorldMap::LoadFaces(const ZBspFile& bsp) {
         ZMapFaceLight& light = faceLights[static_cast<size_t>(i)];
         light = ZMapFaceLight{};
         light.page = -1;
+        light.block = -1;
         int styles = 0;
         for (int k = 0; k < 4; ++k) {
             light.styles[k] = r[12 + k];

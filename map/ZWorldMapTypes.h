@@ -73,6 +73,11 @@ struct ZMapFaceLight {
     uint8_t width, height;
     int32_t pageHandle;
     float pageU, pageV; // page position as fractions x / 128, y / 256
+    // Where the face's light map is now: its load-time map, a composed block, or black.
+    int32_t currentHandle;
+    float currentU, currentV;
+    uint8_t activeStyles; // bit k: style slot k is switched on
+    int32_t block;        // composed block, -1 = none
 };
 
 struct ZMapFaceVertex {

@@ -147,8 +147,10 @@ void ZWorldMap::DecodeVisibility(int32_t leaf, std::vector<uint8_t>& bits) const
         return;
     }
     // The row's first bit is leaf 1; a zero byte is followed by a count of 8-leaf groups to
-    // skip. Decoding stops at the end of the row and at the end of the data.
-    const size_t rowBytes = leafCount / 8;
+    // skip. Decoding stops at the end of the row and at the end of the data. The row covers
+    // leaves 1 to count - 1, its last byte partly: without that byte a map of fewer than nine
+    // leaves would see nothing.
+    const size_t rowBytes = (leafCount + 6) / 8;
     size_t at = size_t(offset);
     size_t done = 0;
     while (done < rowBytes && at < visibility.size()) {

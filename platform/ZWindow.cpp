@@ -216,6 +216,17 @@ void ZSetActiveWindow(ZWindowHandle window) {
     FirstActivation(record);
 }
 
+void ZSetWindowBorderless(ZWindowHandle window, bool borderless) {
+    if (!FindWindow(window))
+        return;
+    SDL_SetWindowBordered(window, borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(window, borderless ? SDL_FALSE : SDL_TRUE);
+}
+
+void ZUpdateWindow(ZWindowHandle window) {
+    ZSendMessage(window, ZMsg::Paint, 0, 0);
+}
+
 void ZGetClientSize(ZWindowHandle window, int32_t* width, int32_t* height) {
     int w = 0, h = 0;
     if (FindWindow(window))

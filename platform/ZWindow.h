@@ -33,6 +33,11 @@ void ZShowWindow(ZWindowHandle window);
 void ZHideWindow(ZWindowHandle window);
 void ZSetActiveWindow(ZWindowHandle window);
 
+// A window without frame or border, for full-screen use (and back).
+void ZSetWindowBorderless(ZWindowHandle window, bool borderless);
+// Delivers Paint to the window's procedure at once.
+void ZUpdateWindow(ZWindowHandle window);
+
 void ZGetClientSize(ZWindowHandle window, int32_t* width, int32_t* height);
 const char* ZGetWindowClassName(ZWindowHandle window);
 

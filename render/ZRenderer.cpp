@@ -1,5 +1,7 @@
 #include "render/ZRenderer.h"
 
+#include "map/ZWorldMap.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -138,8 +140,16 @@ void ZRenderer::ReleaseModel(ZModel* model) {
 ZSound* ZRenderer::LoadSound(const char* name) {
     if (!name || !soundOps)
         return nullptr;
+    char path[PathCapacity];
+    NormalisePath(name, path);
+    // Sound names are compared without regard to ASCII case; the file is still opened by the
+    // name as given, since the file system may care.
     char key[PathCapacity];
-    NormalisePath(name, key);
+    for (size_t i = 0; i < sizeof key; ++i) {
+        key[i] = (path[i] >= 'A' && path[i] <= 'Z') ? char(path[i] - 'A' + 'a') : path[i];
+        if (!path[i])
+            break;
+    }
     auto* entry = static_cast<CacheEntry*>(soundEntries.Find(key));
     if (entry && entry->prototype) {
         ZSound* copy = soundOps->duplicate(static_cast<ZSound*>(entry->prototype));
@@ -151,7 +161,7 @@ ZSound* ZRenderer::LoadSound(const char* name) {
     ZSound* sound = soundOps->create(this);
     if (!sound)
         return nullptr;
-    if (soundOps->load(sound, key) != 0) {
+    if (soundOps->load(sound, path) != 0) {
         soundOps->destroy(sound);
         return nullptr;
     }
@@ -217,5 +227,10 @@ ZSkyBox* ZRenderer::LoadSky(const char* name) {
 ZWorldMap* ZRenderer::LoadWorld(const char* path) {
     if (!path || std::strstr(path, ".zbsp"))
         return nullptr; // that map kind never loads
-    return nullptr;
+    auto* map = new ZWorldMap(this);
+    if (!map->LoadMap(path)) {
+        delete map;
+        return nullptr;
+    }
+    return map;
 }

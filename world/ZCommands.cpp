@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "world/ZText.h"
@@ -38,6 +39,8 @@ int32_t DelayOf(const char* text, int32_t limit) {
     return ms > limit ? limit : static_cast<int32_t>(ms);
 }
 
+void Run(ZWorld* world, const char* text);
+
 } // namespace
 
 const char* NextToken(const char* p, char* token, size_t capacity) {
@@ -64,9 +67,21 @@ const char* NextToken(const char* p, char* token, size_t capacity) {
     return end;
 }
 
-void RunCommands(ZWorld* world, const char* text) {
-    if (!world || !text)
+void RunCommands(ZWorld* world, const char* source) {
+    if (!world || !source)
         return;
+    // The receiver copies the text: a message of this very text may free or change the buffer
+    // it came from (a script being reloaded, a saved game being replaced).
+    size_t size = std::strlen(source) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, source, size);
+    Run(world, copy);
+    delete[] copy;
+}
+
+namespace {
+
+void Run(ZWorld* world, const char* text) {
     char keyword[kTokenCapacity];
     char operand[kTokenCapacity];
     char argument[kTokenCapacity];
@@ -83,10 +98,8 @@ void RunCommands(ZWorld* world, const char* text) {
             if (prototype) {
                 p = NextToken(p, argument, sizeof argument);
                 ZObjBase* object = prototype->Create(argument);
-                if (object) {
-                    world->AddObject(object, true);
-                    lastCreated = object->ObjectId();
-                }
+                if (object)
+                    lastCreated = world->AddObject(object, true);
             }
         } else if (ZEqualsNoCase(keyword, "message")) {
             p = NextToken(p, operand, kWordCapacity);
@@ -117,6 +130,8 @@ void RunCommands(ZWorld* world, const char* text) {
             ++p;
     }
 }
+
+} // namespace
 
 int32_t VerbCode(const char* verb) {
     if (!verb)

@@ -122,18 +122,20 @@ void ZWorld::DestroyPrototypes() {
 
 // ---- objects ----
 
-void ZWorld::AddObject(ZObjBase* object, bool now) {
+uint32_t ZWorld::AddObject(ZObjBase* object, bool now) {
     if (!object || object == this || object->stage != ZObjBase::Loose || object->deleteRequested)
-        return;
+        return 0;
     if (object->objectId == 0)
         object->objectId = nextId++;
-    byId[object->objectId] = object;
+    uint32_t id = object->objectId;
+    byId[id] = object;
     if (now) {
         Attach(object);
     } else {
         object->stage = ZObjBase::Pending;
         pendingCreate.Append(object);
     }
+    return id;
 }
 
 void ZWorld::Attach(ZObjBase* object) {
@@ -147,8 +149,11 @@ void ZWorld::Attach(ZObjBase* object) {
         if (object->flags & (kFlagTraced | kFlagSightBlocker))
             MoveArea(-1, object->area, object);
     }
+    uint32_t id = object->objectId;
     object->OnAttach();
-    objects.Append(object);
+    // OnAttach may have destroyed the object already.
+    if (FindById(id) == object)
+        objects.Append(object);
 }
 
 void ZWorld::DeleteObject(ZObjBase* object, bool now) {
@@ -294,11 +299,23 @@ void ZWorld::Frame(float dt, int32_t filter) {
         pendingCreate.Remove(o);
         Attach(o);
     }
-    for (void* v = updaters.First(); v; v = updaters.Next()) {
+    // An object that leaves the update list while it is the list's head would end the walk
+    // there and cost every other object its update; the walk then starts again at the new head,
+    // which has not been updated yet.
+    constexpr uint32_t kUpdaterBit = 1u << 3;
+    bool atHead = true;
+    for (void* v = updaters.First(); v;) {
         ZObjBase* o = static_cast<ZObjBase*>(v);
+        uint32_t id = o->objectId;
         bool visibleEnough = !(o->flags & kFlagUpdateWhenVisible) || o->IsVisible(false);
         if (visibleEnough && (filter == 0 || (filter & o->flags)))
             o->Update(dt);
+        if (atHead && (FindById(id) != o || !(o->roleLists & kUpdaterBit))) {
+            v = updaters.First();
+            continue;
+        }
+        atHead = false;
+        v = updaters.Next();
     }
 }
 

@@ -35,8 +35,9 @@ class ZWorld : public ZObjBase {
     void DestroyPrototypes();
 
     // Objects. now: attach or destroy at once; otherwise at the next Frame. Deleting forgets the
-    // object's names at once; asking twice is harmless.
-    void AddObject(ZObjBase* object, bool now);
+    // object's names at once; asking twice is harmless. AddObject returns the object's id (0 when
+    // it was refused); the object may already be gone when its OnAttach deleted it.
+    uint32_t AddObject(ZObjBase* object, bool now);
     void DeleteObject(ZObjBase* object, bool now);
     ZObjBase* FindById(uint32_t id) const;
 

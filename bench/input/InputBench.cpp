@@ -161,6 +161,7 @@ void BM_KeyToStepLatency(benchmark::State& state) {
         state.counters["keys"] = static_cast<double>(lateSteps.size());
         state.counters["late_steps_mean"] = mean(lateSteps);
         state.counters["late_steps_max"] = *std::max_element(lateSteps.begin(), lateSteps.end());
+        state.counters["late_steps_min"] = *std::min_element(lateSteps.begin(), lateSteps.end());
         state.counters["in_own_step"] = ownStep / static_cast<double>(lateSteps.size());
         state.counters["wait_ms_mean"] = mean(waitMs);
         state.counters["wait_ms_max"] = *std::max_element(waitMs.begin(), waitMs.end());

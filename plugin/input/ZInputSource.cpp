@@ -1,5 +1,7 @@
 #include "plugin/input/ZInputSource.h"
 
+#include <climits>
+
 #include "platform/ZClock.h"
 #include "plugin/input/ZKeyTables.h"
 
@@ -126,10 +128,10 @@ void ZInputSource::Push(uint32_t offset, uint32_t data, uint32_t sdlTicks) {
         overflowed = true;
     }
     uint32_t stamp = ToAppTime(sdlTicks);
-    // Records stay in time order: a capped stamp never goes before the record ahead of it.
+    // A capped record may carry an earlier stamp than one ahead of it that waits for a later
+    // step; records are applied in order, so it simply waits behind that one.
     if (capping && static_cast<int32_t>(stamp - capTime) > 0)
-        stamp = static_cast<int32_t>(capTime - lastStamp) > 0 ? capTime : lastStamp;
-    lastStamp = stamp;
+        stamp = capTime;
     buffer[(first + count) % capacity] = {offset, data, stamp, sequence++};
     ++count;
 }
@@ -144,7 +146,7 @@ void ZInputSource::AddMotion(uint32_t offset, int32_t delta, uint32_t sdlTicks) 
         if (r.offset >= ZMouseOffset::Button0)
             break;
         if (r.offset == offset) {
-            r.data = static_cast<uint32_t>(static_cast<int32_t>(r.data) + delta);
+            r.data += static_cast<uint32_t>(delta); // wraps like the sum it stands for
             return;
         }
     }
@@ -187,8 +189,13 @@ void ZInputSource::HandleEvent(const SDL_Event& e) {
             AddMotion(ZMouseOffset::Y, e.motion.yrel, e.motion.timestamp);
             break;
         case SDL_MOUSEWHEEL: {
-            int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-            AddMotion(ZMouseOffset::Wheel, notches * 120, e.wheel.timestamp);
+            int64_t notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
+            // 120 units a notch, as wheel movement is counted.
+            int64_t units = notches * 120;
+            units = units > INT32_MAX ? INT32_MAX : units < INT32_MIN ? INT32_MIN : units;
+            AddMotion(ZMouseOffset::Wheel, static_cast<int32_t>(units), e.wheel.timestamp);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

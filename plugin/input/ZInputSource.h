@@ -84,5 +84,4 @@ class ZInputSource {
     bool relative = false;
     bool capping = false;
     uint32_t capTime = 0;
-    uint32_t lastStamp = 0;
 };

@@ -61,13 +61,16 @@ void ZMouseDevice::Update(uint32_t timeMs) {
         return;
     for (int32_t i = eventRead; i != eventWrite; ++i) {
         const ZInputRecord& r = events[i & (RingSize - 1)];
-        int32_t value = static_cast<int32_t>(r.data);
+        // Sums wrap rather than overflow, whatever the records hold.
+        auto add = [&r](int32_t& sum) {
+            sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + r.data);
+        };
         if (r.offset == ZMouseOffset::X)
-            x += value;
+            add(x);
         else if (r.offset == ZMouseOffset::Y)
-            y += value;
+            add(y);
         else if (r.offset == ZMouseOffset::Wheel)
-            wheel += value;
+            add(wheel);
         else if (r.offset >= ZMouseOffset::Button0 && r.offset < ZMouseOffset::Button0 + 4)
             buttons[r.offset - ZMouseOffset::Button0] = (r.data & 0x80) ? 1 : 0;
     }

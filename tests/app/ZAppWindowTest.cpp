@@ -1,8 +1,10 @@
 // The application's whole life on a real (virtual) display: window, loop, messages, shutdown.
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include <ostream>
@@ -12,6 +14,7 @@
 #include "app/ZApp.h"
 #include "app/ZScene.h"
 #include "platform/ZClock.h"
+#include "platform/ZMessageLoop.h"
 #include "platform/ZMessages.h"
 #include "platform/ZWindow.h"
 #include "tests/support/TestSupport.h"
@@ -33,7 +36,7 @@ class ScriptScene : public ZScene {
     explicit ScriptScene(WindowApp* app) : app(app) {}
     ~ScriptScene() override;
     void Update(float dt) override;
-    void Draw() override { ++draws; }
+    void Draw() override;
 
     WindowApp* app;
     int updates = 0;
@@ -75,14 +78,25 @@ class WindowApp : public ZApp {
     int width = 0, height = 0;
     std::string title, className;
     bool shown = false;
+    std::vector<int> burstSizes; // updates run before each draw
+    std::vector<uint32_t> updateTimes;
+    int sinceDraw = 0;
 };
 
 ScriptScene::~ScriptScene() {
     ++app->scenesDestroyed;
 }
 
+void ScriptScene::Draw() {
+    ++draws;
+    app->burstSizes.push_back(app->sinceDraw);
+    app->sinceDraw = 0;
+}
+
 void ScriptScene::Update(float dt) {
     ++updates;
+    ++app->sinceDraw;
+    app->updateTimes.push_back(ZTimeGetTime());
     if (updates == 2) {
         ZGetClientSize(app->Window(), &app->width, &app->height);
         app->title = SDL_GetWindowTitle(app->Window());
@@ -168,6 +182,54 @@ TEST(ZAppWindow, DisplayEventsArriveAsEngineMessages) {
                 ours.push_back(s);
     }
     EXPECT_EQ(ours, wanted);
+}
+
+TEST(ZAppWindow, NothingRunsWhileInactiveAndALongSpellResetsTheSchedule) {
+    WindowApp app;
+    static std::thread waker;
+    app.onUpdate = [](WindowApp& a, int update) {
+        if (update != 3)
+            return;
+        ZPostMessage(a.Window(), ZMsg::ActivateApp, 0, 0);
+        // The display gives the focus back after 1.2 s.
+        ZWindowHandle window = a.Window();
+        waker = std::thread([window] {
+            SDL_Delay(1200);
+            PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+        });
+    };
+    app.endAfter = 20;
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    waker.join();
+    ASSERT_GE(app.updateTimes.size(), 4u);
+    EXPECT_GE(app.updateTimes[3] - app.updateTimes[2], 1100u);
+    // After the pause the schedule restarts from the present: no burst of catch-up updates.
+    int largest = 0;
+    for (int b : app.burstSizes)
+        largest = std::max(largest, b);
+    EXPECT_LE(largest, 3);
+}
+
+TEST(ZAppWindow, BorderlessForFullScreenAndBack) {
+    WindowApp app;
+    app.onUpdate = [](WindowApp& a, int update) {
+        if (update == 2)
+            ZSetWindowBorderless(a.Window(), true);
+        if (update == 3)
+            a.title = (SDL_GetWindowFlags(a.Window()) & SDL_WINDOW_BORDERLESS) ? "borderless" : "";
+        if (update == 4)
+            ZSetWindowBorderless(a.Window(), false);
+        if (update == 5) {
+            a.title += (SDL_GetWindowFlags(a.Window()) & SDL_WINDOW_BORDERLESS) ? "" : ", framed";
+            a.seen.clear();
+            ZUpdateWindow(a.Window());
+        }
+    };
+    app.endAfter = 6;
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    EXPECT_EQ(app.title, "borderless, framed");
+    ASSERT_FALSE(app.seen.empty());
+    EXPECT_EQ(app.seen.front().message, ZMsg::Paint);
 }
 
 struct CloseCase {

@@ -7,9 +7,9 @@
 
 #include "audio/ZImaAdpcm.h"
 #include "audio/ZSound.h"
-#include "audio/ZSoundCache.h"
 #include "audio/ZSoundFiles.h"
 #include "audio/ZStreamSound.h"
+#include "render/ZRenderer.h"
 #include "tests/audio/FakeAudioDevice.h"
 #include "tests/support/TestSupport.h"
 
@@ -234,23 +234,23 @@ TEST_F(SoundTest, LoadsWaveThenFallsBackToAdpcmUnderAWaveName) {
 
 TEST_F(SoundTest, CacheHandsOutTheMasterFirstThenDuplicates) {
     dusk::test::WriteFile("step.wav", Wave({}));
-    ZSoundCache cache(&device);
-    ZSound* first = cache.GetInstance("step.wav");
-    ZSound* second = cache.GetInstance("STEP.WAV");
+    ZRenderer scene;
+    scene.audio = &device;
+    ZSound* first = scene.LoadSound("step.wav");
+    ZSound* second = scene.LoadSound("STEP.WAV");
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, nullptr) << "names are compared without regard to case";
     EXPECT_NE(first->Handle(), second->Handle());
     EXPECT_EQ(*device.buffers.at(first->Handle()).bytes,
               *device.buffers.at(second->Handle()).bytes);
-    EXPECT_EQ(cache.InstanceCount("step.wav"), 2);
-    cache.ReleaseInstance(second);
-    cache.ReleaseInstance(first);
-    EXPECT_EQ(cache.InstanceCount("step.wav"), 0);
+    scene.ReleaseSound(second);
+    scene.ReleaseSound(first);
     EXPECT_EQ(device.buffers.count(first->Handle()), 1u) << "the master copy stays loaded";
-    ZSound* third = cache.GetInstance("step.wav");
+    ZSound* third = scene.LoadSound("step.wav");
     ASSERT_NE(third, nullptr);
     EXPECT_NE(third, first) << "a later request is a duplicate again";
-    EXPECT_EQ(cache.GetInstance("missing.wav"), nullptr);
+    EXPECT_EQ(scene.LoadSound("missing.wav"), nullptr);
+    scene.ReleaseSound(third);
 }
 
 // A stream of a ramp 0, 1, 2, ... so that every position of the output says which sample of the

@@ -9,6 +9,7 @@
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZFileScan.h"
 #include "foundation/ZPack.h"
 #include "foundation/ZPackWriter.h"
 #include "tests/foundation/StreamCheck.h"
@@ -437,6 +438,47 @@ TEST(ZLzCompress, RoundTripsAndCompresses) {
     std::string text = Text(100000);
     EXPECT_LT(ZLzCompress(reinterpret_cast<const uint8_t*>(text.data()), text.size()).size(),
               text.size() / 3);
+}
+
+} // namespace
+
+namespace {
+
+// The text scanner gives the same values from every kind of stream, its one-byte give-back
+// included.
+TEST_F(ZPackTest, ScanningIsTheSameOnEveryStream) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "key" + std::to_string(i) + " " + std::to_string(i * 7 - 500) + " " +
+                std::to_string(i) + ".5 \xB9\xAE\xC0\xDA rest of line " + std::to_string(i) +
+                "\r\n";
+    WriteFile("disk.ini", text);
+    ZPackWriter writer;
+    writer.Add("packed.ini", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    writer.AddRecord("stored.ini", 0, Bytes(text), static_cast<int32_t>(text.size()));
+    Write("t.nop", writer);
+    ZMountPack("t.nop");
+    ASSERT_EQ(ZMountedPacks()->Entry(0).method, 1);
+    auto scan = [](ZFile* f) {
+        std::string out;
+        char key[16], word[8], rest[64];
+        int32_t number = 0;
+        float value = 0;
+        for (int line = 0; line < 3000; ++line) {
+            ZFileScan(f, "%s %d %f %s %n", key, &number, &value, word, rest);
+            out += std::string(key) + "|" + std::to_string(number) + "|" + std::to_string(value) +
+                   "|" + word + "|" + rest + "\n";
+        }
+        return out;
+    };
+    std::unique_ptr<ZFile> disk(ZOpenFile("disk.ini", 131072)), memory(ZOpenFile("disk.ini", -1)),
+        lz(ZOpenFile("packed.ini", 131072)), stored(ZOpenFile("stored.ini", 100));
+    const std::string expected = scan(disk.get());
+    EXPECT_NE(expected.find("key2999|20493|2999.500000|\xB9\xAE\xC0\xDA|rest of line 2999\n"),
+              std::string::npos);
+    EXPECT_EQ(scan(memory.get()), expected);
+    EXPECT_EQ(scan(lz.get()), expected);
+    EXPECT_EQ(scan(stored.get()), expected);
 }
 
 } // namespace

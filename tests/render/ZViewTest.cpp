@@ -208,6 +208,35 @@ TEST_F(ViewTest, ClipKeepsInsideRejectsOutsideAndCullsBackFaces) {
     EXPECT_EQ(view->Clip(two, ZClip::KeepBackFaces, 2), two);
 }
 
+TEST_F(ViewTest, LongPolygonsAreBoundedByTheStaticLists) {
+    // A fan-shaped outline around the centre, clockwise on the screen.
+    std::vector<ZVertex> ring;
+    for (int i = 0; i < ZView::MaxPolygon + 1; ++i) {
+        float a = -float(i) * 6.2831853f / float(ZView::MaxPolygon + 1);
+        ring.push_back(At(40.0f * std::cos(a), 40.0f * std::sin(a), 100));
+    }
+    std::vector<ZVertex*> list;
+    for (ZVertex& v : ring)
+        list.push_back(&v);
+    list.push_back(nullptr);
+    EXPECT_EQ(view->Clip(list.data(), ZClip::KeepBackFaces, 3), nullptr) << "one too many";
+    list[ZView::MaxPolygon] = nullptr;
+    EXPECT_EQ(view->Clip(list.data(), ZClip::KeepBackFaces, 3), list.data());
+    // Pushed half past the right edge, the outline is cut and still fits.
+    for (ZVertex& v : ring) {
+        const float p[3] = {v.x * (TableTan45() / 320.0f) + 120.0f, v.y * (-TableTan45() / 320.0f),
+                            100};
+        v = At(p[0], p[1], p[2]);
+    }
+    ZVertex** clipped = view->Clip(list.data(), ZClip::KeepBackFaces, 3);
+    ASSERT_NE(clipped, nullptr);
+    int n = 0;
+    for (; clipped[n]; ++n)
+        EXPECT_LE(clipped[n]->sx, 640.0f);
+    EXPECT_GT(n, 3);
+    EXPECT_LE(n, ZView::MaxPolygon);
+}
+
 TEST_F(ViewTest, DrawPolygonHonoursInsideAndBackFaceFlags) {
     ZVertex a = At(0, 0, 100), b = At(50, 0, 100), c = At(0, -50, 100);
     ZVertex* back[4] = {&a, &c, &b, nullptr};

@@ -138,6 +138,35 @@ TEST_F(CommandsTest, AsAfterTheCreatedObjectWasDestroyedNamesNothing) {
     EXPECT_EQ(world.FindObject("again"), nullptr);
 }
 
+TEST_F(CommandsTest, AnObjectGoneOnAttachIsNotNamed) {
+    class Refuser : public ZObjBase {
+      public:
+        ZObjBase* Create(const char*) override { return new Refuser; }
+        void OnAttach() override { World()->DeleteObject(this, true); }
+    };
+    world.RegisterClass(new Refuser, "Refuser");
+    RunCommands(&world, "create Refuser \"\" as gone");
+    EXPECT_EQ(world.FindObject("gone"), nullptr);
+}
+
+TEST_F(CommandsTest, TheTextIsCopiedBeforeItRuns) {
+    // The handler overwrites the caller's buffer; the rest of the run still sees the original.
+    static char buffer[128];
+    class Scribbler : public ZObjBase {
+      public:
+        ZObjBase* Create(const char*) override { return new Scribbler; }
+        int32_t Message(const char*, const char*) override {
+            std::memset(buffer, 'x', sizeof buffer - 1);
+            return 0;
+        }
+    };
+    world.RegisterClass(new Scribbler, "Scribbler");
+    std::strcpy(buffer, "create Scribbler \"\" as s message s \"go\" create ZObjFlash "
+                        "\"*tag later\" as later");
+    RunCommands(&world, buffer);
+    EXPECT_NE(world.FindObject("later"), nullptr);
+}
+
 TEST_F(CommandsTest, TextsEndingRightAtTheTerminator) {
     // Each of these ends inside a token; the run must stop at the terminator.
     const char* texts[] = {"create",

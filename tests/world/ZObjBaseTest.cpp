@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -136,6 +138,36 @@ TEST(BodyPartCodeTest, Words) {
     EXPECT_EQ(BodyPartCode("팔"), 4);
     EXPECT_EQ(BodyPartCode("다리"), 0);
     EXPECT_EQ(BodyPartCode(""), 0);
+}
+
+// Where a virtual function sits in the table: on this ABI a pointer to a virtual member holds
+// 1 + its byte offset in the table, and the destructor takes the first two entries.
+template <typename M> int SlotOf(M member) {
+    struct Raw {
+        uintptr_t ptr;
+        ptrdiff_t adjust;
+    } raw;
+    static_assert(sizeof(M) == sizeof(Raw));
+    std::memcpy(&raw, &member, sizeof raw);
+    return static_cast<int>((raw.ptr - 1) / sizeof(void*)) - 1;
+}
+
+TEST(ObjBaseTest, VirtualSlotsKeepTheirOrder) {
+    const int slots[] = {
+        SlotOf(&ZObjBase::OnAttach),      SlotOf(&ZObjBase::Create),
+        SlotOf(&ZObjBase::Save),          SlotOf(&ZObjBase::Message),
+        SlotOf(&ZObjBase::GetTransform),  SlotOf(&ZObjBase::Update),
+        SlotOf(&ZObjBase::Draw),          SlotOf(&ZObjBase::DrawOverlay),
+        SlotOf(&ZObjBase::IsAreaVisible), SlotOf(&ZObjBase::IsPointVisible),
+        SlotOf(&ZObjBase::Trace),         SlotOf(&ZObjBase::LineTest),
+        SlotOf(&ZObjBase::PointQuery),    SlotOf(&ZObjBase::AreasNear),
+        SlotOf(&ZObjBase::AreaMaterial),  SlotOf(&ZObjBase::AreaAt),
+        SlotOf(&ZObjBase::LightAt),       SlotOf(&ZObjBase::AddLight),
+        SlotOf(&ZObjBase::RemoveLight),   SlotOf(&ZObjBase::PointVector),
+        SlotOf(&ZObjBase::PrepareFrame),  SlotOf(&ZObjBase::AreaState),
+    };
+    for (int i = 0; i < 22; ++i)
+        EXPECT_EQ(slots[i], i + 1) << "slot " << i + 1;
 }
 
 TEST(ObjBaseTest, SetVariableKeepsIdentity) {

@@ -128,6 +128,34 @@ TEST(WorldTest, DeferredCreationAndDeletionAcrossFrames) {
     EXPECT_TRUE(j.lines.empty());
 }
 
+TEST(WorldTest, TheFirstUpdaterLeavingTheListCostsNobodyElseTheirUpdate) {
+    struct Case {
+        const char* what;
+        void (*leave)(TestObj*);
+    } cases[] = {
+        {"stops updating", [](TestObj* self) { self->SetFlags(kFlagUpdate, 2); }},
+        {"destroys itself", [](TestObj* self) { self->World()->DeleteObject(self, true); }},
+    };
+    for (const Case& c : cases) {
+        Journal j;
+        ZWorld world;
+        TestObj* first = new TestObj(&j, "first");
+        TestObj* second = new TestObj(&j, "second");
+        TestObj* third = new TestObj(&j, "third");
+        for (TestObj* o : {first, second, third}) {
+            o->SetFlags(kFlagUpdate, 0);
+            world.AddObject(o, true);
+        }
+        first->onUpdate = c.leave;
+        second->onUpdate = c.leave;
+        j.lines.clear();
+        world.Frame(0.0f, 0);
+        EXPECT_EQ(j.Count("first.update"), 1) << c.what;
+        EXPECT_EQ(j.Count("second.update"), 1) << c.what;
+        EXPECT_EQ(j.Count("third.update"), 1) << c.what;
+    }
+}
+
 TEST(WorldTest, AskingTwiceForADeletionDestroysOnce) {
     Journal j;
     ZWorld world;
@@ -169,6 +197,27 @@ TEST(WorldTest, DeletingAPendingObjectKeepsItFromBeingAttached) {
     EXPECT_EQ(j.Count("loose.destroyed"), 1);
     world.DeleteObject(nullptr, false);
     world.AddObject(nullptr, true);
+}
+
+TEST(WorldTest, AnObjectDeletingItselfOnAttachIsNotListed) {
+    class Refuser : public ZObjBase {
+      public:
+        explicit Refuser(int* d) : destroyed(d) {}
+        ~Refuser() override { ++*destroyed; }
+        void OnAttach() override { World()->DeleteObject(this, true); }
+        int* destroyed;
+    };
+    int destroyed = 0;
+    ZWorld world;
+    uint32_t id = world.AddObject(new Refuser(&destroyed), true);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(world.Objects().IsEmpty());
+    EXPECT_EQ(world.FindById(id), nullptr);
+    world.AddObject(new Refuser(&destroyed), false);
+    world.Frame(0.0f, 0);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(world.Objects().IsEmpty());
 }
 
 TEST(WorldTest, NewestNameWinsUntilItsObjectIsDeleted) {
