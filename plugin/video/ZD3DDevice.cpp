@@ -347,13 +347,29 @@ void ZD3DDevice::SetAlphaRef(float ref) {
 
 void ZD3DDevice::SetBlend(uint32_t blendKey) {
     cachedBlend = blendKey;
-    if (blendKey == stateBlend)
+}
+
+void ZD3DDevice::PrepareBlend(bool opaqueVertices) {
+    const uint32_t format = cachedFormat < 0 ? 0 : static_cast<uint32_t>(cachedFormat);
+    const bool textured = (format & (kFormatTex1 | kFormatTex2)) && boundName[0] != 0;
+    // Slots 0 and 1 have no alpha: their texels read as opaque.
+    const bool opaqueTexels = !textured || boundSlot[0] <= 1;
+    const bool opaque = opaqueVertices && opaqueTexels && (cachedBlend == 0 || cachedBlend == 4);
+    drawOpaque = opaque;
+    const uint32_t want = opaque ? kBlendOff : cachedBlend;
+    if (want == stateBlend)
         return;
     SubmitBatch();
-    GLenum source, dest;
-    BlendFactors(blendKey, source, dest);
-    glBlendFunc(source, dest);
-    stateBlend = blendKey;
+    if (want == kBlendOff) {
+        glDisable(GL_BLEND);
+    } else {
+        if (stateBlend == kBlendOff)
+            glEnable(GL_BLEND);
+        GLenum source, dest;
+        BlendFactors(want, source, dest);
+        glBlendFunc(source, dest);
+    }
+    stateBlend = want;
 }
 
 void ZD3DDevice::BindTexture(int unit, int32_t handle) {
@@ -370,6 +386,7 @@ void ZD3DDevice::BindTexture(int unit, int32_t handle) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, name);
         boundName[unit] = name;
+        boundSlot[unit] = name ? blocks.Get(place.block).slot : 0;
     }
     boundLayer[unit] = name ? static_cast<float>(place.layer) : -1.0f;
     boundTexture[unit] = handle;
@@ -398,7 +415,7 @@ int32_t ZD3DDevice::ProgramIndex() const {
     const uint32_t format = cachedFormat < 0 ? 0 : static_cast<uint32_t>(cachedFormat);
     const bool first = (format & (kFormatTex1 | kFormatTex2)) && boundName[0] != 0;
     const bool second = (format & kFormatTex2) && boundName[1] != 0;
-    return (first ? 1 : 0) | (second ? 2 : 0);
+    return (first ? 1 : 0) | (second ? 2 : 0) | (drawOpaque ? kProgramOpaque : 0);
 }
 
 void ZD3DDevice::SetFog(float start, float end, uint32_t colour) {
@@ -488,6 +505,10 @@ ZD3DDevice::GLVertex* ZD3DDevice::BatchReserve(int32_t vertexCount, int32_t inde
 
 void ZD3DDevice::AppendPrimitive(const GLVertex* vertices, int32_t count, uint32_t type) {
     const GLenum mode = type == kFan ? GL_TRIANGLES : GL_LINES;
+    bool opaqueVertices = true;
+    for (int32_t i = 0; i < count; ++i)
+        opaqueVertices = opaqueVertices && (vertices[i].colour >> 24) == 255;
+    PrepareBlend(opaqueVertices);
     uint16_t* index = nullptr;
     uint16_t base = 0;
     GLVertex* at = BatchReserve(count, IndexCountFor(type, count), mode, index, base);
@@ -591,6 +612,11 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     if (valid == 0)
         return;
     if (allVertices && valid * 3 <= kBatchIndices) {
+        bool opaqueVertices = true;
+        if ((format & kFormatColour) && !lightCopy)
+            for (int32_t i = 0; i < vertexCount; ++i)
+                opaqueVertices = opaqueVertices && (vertices[i]->colour >> 24) == 255;
+        PrepareBlend(opaqueVertices);
         // The vertices once, the triangles by index.
         uint16_t* index = nullptr;
         uint16_t base = 0;

@@ -116,6 +116,10 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     void SetDepthWrite(bool write);
     void SetAlphaRef(float ref);
     void SetBlend(uint32_t blendKey);
+    // Settles GL's blending for the primitive about to be batched: a primitive whose every texel
+    // and vertex is opaque under the alpha blends is drawn without blending and alpha test, which
+    // gives the same picture and lets the rasteriser skip hidden pixels.
+    void PrepareBlend(bool opaqueVertices);
     void BindTexture(int unit, int32_t handle);
     void SetFormat(uint32_t format);
     void UseProgramFor();
@@ -201,7 +205,10 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     GLenum stateDepthFunc = GL_LEQUAL;
     bool statePointSample = false;
     bool stateDepthWrite = true;
-    uint32_t stateBlend = 0;
+    uint32_t stateBlend = 0; // blend key held by GL; kBlendOff when blending is disabled
+    static constexpr uint32_t kBlendOff = 5;
+    bool drawOpaque = false;       // the primitive being batched is opaque
+    int32_t boundSlot[2] = {0, 0}; // texel slot of each unit's array texture
     bool wentFullScreen = false;
     float fog[3] = {0, 0, 0};
     float fogColour[4] = {0, 0, 0, 0};

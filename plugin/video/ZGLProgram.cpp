@@ -49,8 +49,10 @@ void main() {
 #if TEXTURE1
     c.rgb *= texture(uTexture1, vec3(vTexCoords.zw, vLayers.y)).rgb;
 #endif
+#if ALPHA_TEST
     if (c.a * 255.0 < uAlphaRef + 0.5)
         discard;
+#endif
     if (uFog.z != 0.0) {
         float f = clamp((uFog.y - vDepth) / (uFog.y - uFog.x), 0.0, 1.0);
         c.rgb = mix(uFogColour.rgb, c.rgb, f);
@@ -77,6 +79,8 @@ GLuint Link(int kind) {
     std::string defines = "#version 330 core\n";
     defines += (kind & 1) ? "#define TEXTURE0 1\n" : "#define TEXTURE0 0\n";
     defines += (kind & 2) ? "#define TEXTURE1 1\n" : "#define TEXTURE1 0\n";
+    // Opaque primitives always pass the test; without it the rasteriser may test depth first.
+    defines += (kind & 4) ? "#define ALPHA_TEST 0\n" : "#define ALPHA_TEST 1\n";
     GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertexShader);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, defines + kFragmentShader);
     if (!vs || !fs) {
