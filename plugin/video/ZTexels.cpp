@@ -125,34 +125,36 @@ void ZBoxFilter(const ZRgbaImage& image, int32_t width, int32_t height, std::vec
     std::vector<double> xw, yw;
     BuildSpans(image.width, width, xs, xw);
     BuildSpans(image.height, height, ys, yw);
-    // Horizontal pass into one row of doubles per source row, then the vertical pass.
-    std::vector<double> rows(static_cast<size_t>(image.height) * width * 4, 0.0);
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* src = image.rgba.data() + static_cast<size_t>(y) * image.width * 4;
-        double* dst = rows.data() + static_cast<size_t>(y) * width * 4;
-        for (int32_t x = 0; x < width; ++x) {
-            const Span& s = xs[static_cast<size_t>(x)];
-            double acc[4] = {0, 0, 0, 0};
-            for (int32_t k = 0; k < s.count; ++k) {
-                double w = xw[static_cast<size_t>(s.weightStart + k)];
-                const uint8_t* p = src + static_cast<size_t>(s.first + k) * 4;
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += w * p[c];
-            }
-            for (int c = 0; c < 4; ++c)
-                dst[x * 4 + c] = acc[c];
-        }
-    }
+    // One output row at a time: each source row it covers is filtered across and added with its
+    // weight, so only two rows of sums are held whatever the image size.
+    std::vector<double> across(static_cast<size_t>(width) * 4);
+    std::vector<double> sum(static_cast<size_t>(width) * 4);
     for (int32_t y = 0; y < height; ++y) {
         const Span& s = ys[static_cast<size_t>(y)];
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int32_t k = 0; k < s.count; ++k) {
+            const double rowWeight = yw[static_cast<size_t>(s.weightStart + k)];
+            const uint8_t* src =
+                image.rgba.data() + static_cast<size_t>(s.first + k) * image.width * 4;
+            for (int32_t x = 0; x < width; ++x) {
+                const Span& t = xs[static_cast<size_t>(x)];
+                double acc[4] = {0, 0, 0, 0};
+                for (int32_t j = 0; j < t.count; ++j) {
+                    const double w = xw[static_cast<size_t>(t.weightStart + j)];
+                    const uint8_t* p = src + static_cast<size_t>(t.first + j) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += w * p[c];
+                }
+                for (int c = 0; c < 4; ++c)
+                    across[static_cast<size_t>(x) * 4 + c] = acc[c];
+            }
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += rowWeight * across[i];
+        }
         uint8_t* dst = out.data() + static_cast<size_t>(y) * width * 4;
-        for (int32_t x = 0; x < width * 4; ++x) {
-            double acc = 0;
-            for (int32_t k = 0; k < s.count; ++k)
-                acc += yw[static_cast<size_t>(s.weightStart + k)] *
-                       rows[static_cast<size_t>(s.first + k) * width * 4 + x];
-            long v = std::lround(acc);
-            dst[x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        for (size_t i = 0; i < sum.size(); ++i) {
+            const long v = std::lround(sum[i]);
+            dst[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
     }
 }
