@@ -75,6 +75,9 @@ class ZWorldMap {
     int32_t DrawModeNow() const { return drawMode; }
     const std::vector<int32_t>& VisibleLeaves() const { return visibleLeaves; }
     int32_t FacesDrawn() const { return facesDrawn; }
+    // The visibility walk alone: marks this frame's visible leaves and collects their faces
+    // facing the camera; the number of faces collected, or -1 with the camera in solid.
+    int32_t CollectVisible(ZView* view);
 
     // Collision and path finding.
     float TraceRay(const float* start, const float* displacement);
@@ -239,6 +242,7 @@ class ZWorldMap {
     std::vector<uint16_t> nodeMarks, leafMarks, faceCandidate, faceTaken, vertexMarks;
     std::vector<ZVertex> projected;
     std::vector<int32_t> visibleLeaves;
+    std::vector<uint8_t> visibleBits;
     std::vector<int32_t> skyFaces;
     std::vector<int32_t> textureList;
     std::vector<int32_t> chainHead; // per texture, -1 = empty

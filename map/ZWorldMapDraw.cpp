@@ -294,13 +294,9 @@ void ZWorldMap::DrawFace(ZView* view, int32_t index, uint32_t clipFlags, uint32_
     ++facesDrawn;
 }
 
-bool ZWorldMap::Draw(ZView* view) {
+int32_t ZWorldMap::CollectVisible(ZView* view) {
     if (!view || nodes.empty())
-        return false;
-    if (relight) {
-        ApplyLightGroups();
-        relight = false;
-    }
+        return -1;
     if (++frame <= 1) {
         std::fill(nodeMarks.begin(), nodeMarks.end(), 2);
         std::fill(leafMarks.begin(), leafMarks.end(), 2);
@@ -320,23 +316,21 @@ bool ZWorldMap::Draw(ZView* view) {
     const float* camera = view->position;
     const int32_t cameraLeaf = LeafOfPoint(roots[0], camera);
     if (cameraLeaf <= 0)
-        return false;
+        return -1;
 
     auto accept = [&](int32_t leaf) {
         ZMapLeaf& l = leaves[size_t(leaf)];
         leafMarks[size_t(leaf)] = frame;
-        for (int32_t n = l.parent; n >= 0 && nodeMarks[size_t(n)] != frame;
-             n = nodes[size_t(n)].parent)
+        for (int32_t n = l.parent; n >= 0 && nodeMarks[size_t(n)] != frame; n = nodes[size_t(n)].parent)
             nodeMarks[size_t(n)] = frame;
         for (int32_t m = 0; m < l.markCount; ++m)
             faceCandidate[markSurfaces[size_t(l.firstMark + m)]] = frame;
         visibleLeaves.push_back(leaf);
     };
     if (!visibility.empty() && leaves[size_t(cameraLeaf)].visOffset >= 0) {
-        std::vector<uint8_t> bits;
-        DecodeVisibility(cameraLeaf, bits);
+        DecodeVisibility(cameraLeaf, visibleBits);
         for (int32_t k = 1; k < int32_t(leaves.size()); ++k) {
-            if (!((bits[size_t(k / 8)] >> (k % 8)) & 1))
+            if (!((visibleBits[size_t(k / 8)] >> (k % 8)) & 1))
                 continue;
             const ZMapLeaf& l = leaves[size_t(k)];
             if (!BoxOutside(view, l.mins, l.maxs))
@@ -346,14 +340,27 @@ bool ZWorldMap::Draw(ZView* view) {
         for (int32_t k = 1; k < int32_t(leaves.size()); ++k)
             accept(k);
     }
-
-    uint32_t extra = 0;
-    if (sortMode == 0) {
+    if (sortMode == 0)
         CollectFaces(roots[0], camera);
-    } else {
+    else
         CollectNearFirst(roots[0], camera);
-        extra = kDepthAlways;
+    int32_t collected = int32_t(skyFaces.size() + farFirst.size());
+    for (int32_t t : textureList)
+        for (int32_t fi = chainHead[size_t(t)]; fi >= 0; fi = chainNext[size_t(fi)])
+            ++collected;
+    return collected;
+}
+
+bool ZWorldMap::Draw(ZView* view) {
+    if (!view || nodes.empty())
+        return false;
+    if (relight) {
+        ApplyLightGroups();
+        relight = false;
     }
+    if (CollectVisible(view) < 0)
+        return false;
+    const uint32_t extra = sortMode == 0 ? 0 : kDepthAlways;
 
     // Sky: drawn once, behind everything, when any sky face is on screen.
     if (sky) {

@@ -459,8 +459,12 @@ void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8
     }
     // The compiler's light map starts at the luxel grid line below the face.
     float sBase = std::floor(smin), tBase = std::floor(tmin);
-    int32_t width = std::clamp(int32_t(std::ceil(smax) - sBase) + 1, 1, kMaxLuxels);
-    int32_t height = std::clamp(int32_t(std::ceil(tmax) - tBase) + 1, 1, kMaxLuxels);
+    // Limited in floating point first: damaged axes can give extents no integer holds.
+    auto luxels = [](float extent) {
+        return extent >= 1.0f ? int32_t(std::min(extent, float(kMaxLuxels))) : 1;
+    };
+    int32_t width = luxels(std::ceil(smax) - sBase + 1.0f);
+    int32_t height = luxels(std::ceil(tmax) - tBase + 1.0f);
     f.lightS = sBase * 16.0f;
     f.lightT = tBase * 16.0f;
     int styles = 0;

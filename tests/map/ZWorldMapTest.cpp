@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -271,6 +272,24 @@ TEST(ZWorldMapTest, DamagedMapsAreRefused) {
     EXPECT_FALSE(missing.LoadMap(dir.File("none.bsp").c_str()));
     ZWorldMap zbsp(nullptr);
     EXPECT_FALSE(zbsp.LoadMap("level.zbsp"));
+}
+
+// Texture axes of absurd scale give light-map extents no integer holds: the extents are cut to
+// the largest light map, which then asks for more samples than the face has, so the map is
+// refused (and nothing overflows on the way).
+TEST(ZWorldMapTest, HugeTextureAxesAreCutNotOverflowed) {
+    std::string bytes = ReadFile(RealMap("bsp30/hl_basic"));
+    const int32_t texInfos = LumpLength(bytes, TexInfo) / 40;
+    for (int32_t i = 0; i < texInfos; ++i) {
+        const size_t at = size_t(LumpOffset(bytes, TexInfo)) + 40 * size_t(i);
+        const float huge = 1e30f;
+        std::memcpy(bytes.data() + at, &huge, 4);
+    }
+    TempDir dir;
+    WriteFile(dir.File("axes.bsp"), bytes);
+    ZWorldMap map(nullptr);
+    EXPECT_FALSE(map.LoadMap(dir.File("axes.bsp").c_str()));
+    EXPECT_NE(map.Error().find("light map"), std::string::npos) << map.Error();
 }
 
 TEST(ZWorldMapTest, EntityTextWithoutClosingBraceKeepsWhatCameBefore) {

@@ -1,0 +1,191 @@
+// World maps: load time with and without side files, traces per second, the visibility walk,
+// and frames per second drawing from the start through the software and GL devices.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "map/ZWorldMap.h"
+#include "plugin/software/ZSoftwareDevice.h"
+#include "plugin/video/ZD3DDevice.h"
+#include "render/ZRenderer.h"
+#include "render/ZView.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The largest of the real maps by faces.
+const std::string kMap = DUSK_TESTDATA_DIR "/maps/bsp29/lqdm2.bsp";
+
+long StatusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, length, key) == 0)
+            return std::atol(line.c_str() + length + 1);
+    return 0;
+}
+
+// A copy of the map in a folder of its own, with or without its side files beside it.
+struct MapFolder {
+    dusk::test::TempDir dir;
+    std::string path;
+    explicit MapFolder(bool sideFiles) {
+        path = dir.File("level.bsp");
+        dusk::test::WriteFile(path, dusk::test::ReadFile(kMap));
+        if (sideFiles) {
+            ZWorldMap map(nullptr);
+            map.LoadMap(path.c_str());
+            map.WriteNeighbourFile(map.SideFilePath(".nlf"));
+            map.WriteLightFile(map.SideFilePath(".lts"));
+        }
+    }
+};
+
+void Load(benchmark::State& state, bool sideFiles) {
+    MapFolder folder(sideFiles);
+    for (auto _ : state) {
+        ZWorldMap map(nullptr);
+        benchmark::DoNotOptimize(map.LoadMap(folder.path.c_str()));
+    }
+}
+void BM_LoadComputingSideData(benchmark::State& state) { Load(state, false); }
+void BM_LoadWithSideFiles(benchmark::State& state) { Load(state, true); }
+BENCHMARK(BM_LoadComputingSideData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithSideFiles)->Unit(benchmark::kMillisecond);
+
+// Segments of 256 units from points near the start in random directions.
+void Trace(benchmark::State& state) {
+    static ZWorldMap map(nullptr);
+    static bool loaded = map.LoadMap(kMap.c_str());
+    if (!loaded) {
+        state.SkipWithError("map missing");
+        return;
+    }
+    const int32_t hull = int32_t(state.range(0)) - 1;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-200.0f, 200.0f), angle(0.0f, 6.2831853f);
+    struct Segment {
+        float start[3], move[3];
+    };
+    std::vector<Segment> segments(4096);
+    const float* s = map.StartPosition();
+    for (Segment& g : segments) {
+        float a = angle(random), b = angle(random) * 0.25f - 0.8f;
+        g.start[0] = s[0] + spread(random);
+        g.start[1] = s[1] + 2.0f + spread(random) * 0.1f;
+        g.start[2] = s[2] + spread(random);
+        g.move[0] = 256.0f * std::cos(a) * std::cos(b);
+        g.move[1] = 256.0f * std::sin(b);
+        g.move[2] = 256.0f * std::sin(a) * std::cos(b);
+    }
+    size_t i = 0;
+    float plane[4];
+    for (auto _ : state) {
+        const Segment& g = segments[i++ & 4095];
+        benchmark::DoNotOptimize(map.TraceHull(g.start, g.move, hull, plane));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// Argument: 0 the point hull (rays), 1 to 3 the collision hulls.
+BENCHMARK(Trace)->DenseRange(0, 3);
+
+struct Scene {
+    ZRenderer renderer;
+    std::unique_ptr<ZWorldMap> map;
+    std::unique_ptr<ZView> view;
+
+    bool Open(ZVideoDevice* device) {
+        renderer.video = device;
+        map.reset(renderer.LoadWorld(kMap.c_str()));
+        if (!map)
+            return false;
+        map->SetGamma(1.5f);
+        view.reset(renderer.CreateView("perspective"));
+        view->SetFov(60.0f * 364.0889f);
+        view->SetDepthRange(3.2f, 2560.0f);
+        const float* s = map->StartPosition();
+        float eye[3] = {s[0], s[1] + 22.0f, s[2]};
+        float forward[3] = {0, 0, 1}, right[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+        view->SetCamera(right, up, forward, eye);
+        return true;
+    }
+    ~Scene() {
+        view.reset();
+        map.reset();
+        renderer.ReleaseAllTextures();
+    }
+};
+
+void BM_VisibilityWalk(benchmark::State& state) {
+    ZSoftwareDevice device(640, 480);
+    Scene scene;
+    if (!scene.Open(&device)) {
+        state.SkipWithError("map missing");
+        return;
+    }
+    scene.view->BeginFrame(0);
+    int32_t faces = 0;
+    for (auto _ : state)
+        faces = scene.map->CollectVisible(scene.view.get());
+    state.counters["faces"] = faces;
+    state.counters["leaves"] = double(scene.map->VisibleLeaves().size());
+}
+BENCHMARK(BM_VisibilityWalk)->Unit(benchmark::kMicrosecond);
+
+void DrawFrames(benchmark::State& state, ZVideoDevice* device) {
+    const long before = StatusKiB("VmHWM:");
+    Scene scene;
+    if (!scene.Open(device)) {
+        state.SkipWithError("map missing");
+        return;
+    }
+    int64_t frames = 0;
+    for (auto _ : state) {
+        scene.view->BeginFrame(0);
+        scene.map->Draw(scene.view.get());
+        scene.view->EndFrame();
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["faces"] = scene.map->FacesDrawn();
+    state.counters["peak_MiB"] = double(StatusKiB("VmHWM:")) / 1024.0;
+    state.counters["grown_MiB"] = double(StatusKiB("VmHWM:") - before) / 1024.0;
+}
+
+void BM_DrawSoftware(benchmark::State& state) {
+    // The software device draws at half the window size, as its window device does.
+    ZSoftwareDevice device(320, 240);
+    DrawFrames(state, &device);
+}
+BENCHMARK(BM_DrawSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawGL(benchmark::State& state) {
+    if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
+    {
+        ZD3DDevice descriptor("bench");
+        std::unique_ptr<ZVideoDevice> device(window ? descriptor.Create("WindowMode", window)
+                                                    : nullptr);
+        if (!device)
+            state.SkipWithError("no GL device");
+        else
+            DrawFrames(state, device.get());
+    }
+    if (window)
+        SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_DrawGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
