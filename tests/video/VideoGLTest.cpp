@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/ZList.h"
 #include "platform/ZMessages.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
@@ -456,6 +457,17 @@ TEST_P(VideoGL, ResizeRemakesTheTargetOnlyWhenTheSizeChanges) {
     device->EndFrame();
     EXPECT_TRUE(Near(p.At(w - 1, h - 1), 255, 255, 255, 0));
     EXPECT_EQ(hook->OnMessage(ZMsg::Move, 0, ZMsg::PackXY(20, 30)), 1);
+}
+
+TEST_P(VideoGL, DestroyedDeviceLeavesTheHookList) {
+    ZList hooks(32, 64);
+    ZMessageHook* hook = device->GetMessageHook();
+    ASSERT_NE(hook, nullptr);
+    hook->RegisterIn(&hooks, window);
+    ASSERT_FALSE(hooks.IsEmpty());
+    EXPECT_EQ(static_cast<ZHookRecord*>(hooks.First())->hook, hook);
+    device.reset();
+    EXPECT_TRUE(hooks.IsEmpty());
 }
 
 TEST_P(VideoGL, ScreenshotIsTheGammaCorrectedPicture) {
