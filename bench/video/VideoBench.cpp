@@ -17,6 +17,7 @@
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "tests/support/TestSupport.h"
+#include "tests/video/VideoScene.h"
 
 namespace {
 
@@ -143,6 +144,46 @@ void BM_GLSceneDeviceMemory(benchmark::State& state) {
     GLScene(state, false, true);
 }
 
+// The world-like scene of the video tests: three full-screen layers of 1200 quads each, drawn
+// back to front, textures in runs as a map's texture chains give them.
+void LayeredScene(benchmark::State& state, ZVideoDevice* device) {
+    dusk::test::TestScene scene(device, kWidth, kHeight);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        device->BeginFrame(0xFF000000, 3, 1.0f);
+        scene.Draw();
+        device->EndFrame();
+        ++frames;
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["polygons"] = scene.PolygonCount();
+}
+
+void BM_GLLayeredScene(benchmark::State& state) {
+    if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    {
+        std::unique_ptr<ZD3DDevice> descriptor = Descriptor(false);
+        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
+                                                    : nullptr);
+        if (!device)
+            state.SkipWithError("no GL device");
+        else
+            LayeredScene(state, device.get());
+    }
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
+void BM_SoftwareLayeredScene(benchmark::State& state) {
+    ZSoftwareDevice device(kWidth, kHeight);
+    LayeredScene(state, &device);
+}
+
 void BM_SoftwareScene(benchmark::State& state) {
     const long baseline = Baseline();
     ZSoftwareDevice device(kWidth, kHeight);
@@ -152,6 +193,8 @@ void BM_SoftwareScene(benchmark::State& state) {
 BENCHMARK(BM_GLScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_GLMultipassScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_GLSceneDeviceMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_GLLayeredScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_SoftwareLayeredScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_SoftwareScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
