@@ -44,9 +44,14 @@ class ZWorldMap {
     const ZEntityList& Entities() const { return entities; }
     const float* StartPosition() const { return start; }
     bool HasStart() const { return hasStart; }
+    // The start's facing in degrees ("angle" of the start entity: 0 along +x, 90 along the
+    // file's +y, which is the engine's +z); 0 when it has none.
+    float StartAngle() const { return startAngle; }
 
     // Light groups: switching one marks the map for relighting.
     void SetLightGroup(const char* name, int32_t on);
+    // 1 on, 0 off, -1 when the map has no such group.
+    int32_t LightGroupState(const char* name) const;
     bool NeedsRelight() const { return relight; }
     void ClearRelight() { relight = false; }
 
@@ -75,6 +80,15 @@ class ZWorldMap {
     int32_t DrawModeNow() const { return drawMode; }
     const std::vector<int32_t>& VisibleLeaves() const { return visibleLeaves; }
     int32_t FacesDrawn() const { return facesDrawn; }
+    // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
+    void DrawDebugPaths(ZView* view);
+    // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
+    int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius);
+    // Lights the faces near this round's dynamic lights (their leaves and the leaves next to
+    // them) on temporary blocks, gives faces lit last round their own maps back, and starts a
+    // new round.
+    void UpdateDynamicLights();
+    int32_t DynamicallyLitFaces() const { return int32_t(litNow.size()); }
     // The visibility walk alone: marks this frame's visible leaves and collects their faces
     // facing the camera; the number of faces collected, or -1 with the camera in solid.
     int32_t CollectVisible(ZView* view);
@@ -185,6 +199,8 @@ class ZWorldMap {
     void DrawFace(ZView* view, int32_t face, uint32_t clipFlags, uint32_t extraFlags);
     void FaceDrawFlags(int32_t face);
     void RecomputeLeafLighting(int32_t leaf);
+    void LightFace(int32_t face);
+    void BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const;
     float TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
                      float t1);
     float TraceClip(int32_t node, const float* start, const float* displacement, float t0,
@@ -225,6 +241,7 @@ class ZWorldMap {
     ZEntityList entities;
     float start[3] = {0, 0, 0};
     bool hasStart = false;
+    float startAngle = 0.0f;
     int32_t roots[4] = {0, 0, 0, 0};
 
     // Side data.
@@ -265,5 +282,16 @@ class ZWorldMap {
         bool dirty = true;
     };
     std::vector<LeafLighting> leafLighting;
+    struct DynamicLight {
+        float position[3];
+        uint32_t colour;
+        int32_t radius;
+    };
+    std::vector<DynamicLight> dynamicLights;
+    std::vector<int32_t> litNow, litBefore; // faces on temporary blocks, this round and last
+    std::vector<uint16_t> faceLitMark;
+    uint16_t lightRound = 1;
+    static constexpr int32_t MaxDynamicLights = 16;
+    static constexpr int32_t MaxLitFaces = 127;
     LightAtPoint lightAt{};
 };

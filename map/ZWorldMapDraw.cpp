@@ -321,7 +321,8 @@ int32_t ZWorldMap::CollectVisible(ZView* view) {
     auto accept = [&](int32_t leaf) {
         ZMapLeaf& l = leaves[size_t(leaf)];
         leafMarks[size_t(leaf)] = frame;
-        for (int32_t n = l.parent; n >= 0 && nodeMarks[size_t(n)] != frame; n = nodes[size_t(n)].parent)
+        for (int32_t n = l.parent; n >= 0 && nodeMarks[size_t(n)] != frame;
+             n = nodes[size_t(n)].parent)
             nodeMarks[size_t(n)] = frame;
         for (int32_t m = 0; m < l.markCount; ++m)
             faceCandidate[markSurfaces[size_t(l.firstMark + m)]] = frame;
@@ -567,4 +568,175 @@ void ZWorldMap::SetGamma(float g) {
             c = table[std::clamp(c, 0, 255)];
     for (LeafLighting& l : leafLighting)
         l.dirty = true;
+}
+
+// ---- dynamic lights ---------------------------------------------------------------------
+
+int32_t ZWorldMap::AddDynamicLight(const float* position, uint32_t colour, int32_t radius) {
+    if (!position || radius <= 0 || int32_t(dynamicLights.size()) >= MaxDynamicLights)
+        return int32_t(dynamicLights.size());
+    DynamicLight d{};
+    std::copy(position, position + 3, d.position);
+    d.colour = colour;
+    d.radius = radius;
+    dynamicLights.push_back(d);
+    return int32_t(dynamicLights.size());
+}
+
+// The luxel a face shows now, before any dynamic light: its own map, a composed block or black.
+void ZWorldMap::BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const {
+    const ZBitmap* page = nullptr;
+    int32_t px = 0, py = 0;
+    if (l.block >= 0) {
+        const ZLightmapBlocks::Block& b = blocks->Get(l.block);
+        page = blocks->Page(b.page);
+        px = b.x;
+        py = b.y;
+    } else if (l.currentHandle == l.pageHandle && l.page >= 0) {
+        page = pages[size_t(l.page)];
+        px = int32_t(std::lround(l.currentU * ZLightmapAllocator::PageWidth));
+        py = int32_t(std::lround(l.currentV * ZLightmapAllocator::PageHeight));
+    }
+    if (!page) {
+        bgr[0] = bgr[1] = bgr[2] = 0;
+        return;
+    }
+    const uint8_t* p = page->Row(py + y) + 3 * (px + x);
+    bgr[0] = p[0];
+    bgr[1] = p[1];
+    bgr[2] = p[2];
+}
+
+void ZWorldMap::LightFace(int32_t index) {
+    ZMapFace& f = faces[size_t(index)];
+    ZMapFaceLight& l = faceLights[size_t(index)];
+    if (l.page < 0 || f.vertexCount < 3 || int32_t(litNow.size()) >= MaxLitFaces)
+        return;
+    // Which lights reach the face: in front of its plane and nearer than their radius.
+    const float sLength = std::sqrt(Dot(f.s, f.s)), tLength = std::sqrt(Dot(f.t, f.t));
+    if (sLength <= 0 || tLength <= 0)
+        return;
+    struct Reach {
+        const DynamicLight* light;
+        float planeDistance, s, t;
+    };
+    Reach reach[MaxDynamicLights];
+    int count = 0;
+    for (const DynamicLight& d : dynamicLights) {
+        float pd = Dot(f.plane, d.position) + f.plane[3];
+        if (pd < 0 || pd >= float(d.radius))
+            continue;
+        // The light's place on the face in light-map units.
+        reach[count++] = Reach{&d, pd, (Dot(f.s, d.position) + f.s[3]) / sLength,
+                               (Dot(f.t, d.position) + f.t[3]) / tLength};
+    }
+    if (!count)
+        return;
+    // Start from the face's own map (which also gives back last round's block), then light a
+    // block of its own: a composed face lights its composed block, others take a new one.
+    ComposeFace(index);
+    uint8_t saved[16 * 16 * 3];
+    for (int32_t y = 0; y < l.height; ++y)
+        for (int32_t x = 0; x < l.width; ++x)
+            BaseLuxel(l, x, y, saved + 3 * (y * 16 + x));
+    if (l.block < 0)
+        l.block = blocks->Allocate(l.sizeClass);
+    if (l.block < 0)
+        return;
+    const ZLightmapBlocks::Block& b = blocks->Get(l.block);
+    ZBitmap* page = blocks->Page(b.page);
+    for (int32_t y = 0; y < l.height; ++y)
+        for (int32_t x = 0; x < l.width; ++x) {
+            // Centre of the luxel's 16-unit cell in texture space, scaled like the light's.
+            const float s = (f.lightS + 16.0f * float(x) + 8.0f) / sLength;
+            const float t = (f.lightT + 16.0f * float(y) + 8.0f) / tLength;
+            int32_t add[3] = {0, 0, 0};
+            for (int k = 0; k < count; ++k) {
+                const Reach& r = reach[k];
+                const float radius = float(r.light->radius);
+                const float ds = s - r.s, dt = t - r.t;
+                const float distance =
+                    std::sqrt(ds * ds + dt * dt + r.planeDistance * r.planeDistance);
+                if (distance >= radius)
+                    continue;
+                const float w = (1.0f - distance / radius) * (1.0f - r.planeDistance / radius);
+                add[0] += int32_t(float(r.light->colour >> 16 & 0xFF) * w); // blue
+                add[1] += int32_t(float(r.light->colour >> 8 & 0xFF) * w);  // green
+                add[2] += int32_t(float(r.light->colour & 0xFF) * w);       // red
+            }
+            const uint8_t* base = saved + 3 * (y * 16 + x);
+            uint8_t* d = page->Row(b.y + y) + 3 * (b.x + x);
+            for (int c = 0; c < 3; ++c)
+                d[c] = uint8_t(std::min(255, base[c] + add[c]));
+        }
+    blocks->MarkChanged(b.page);
+    l.currentHandle = blocks->Handle(b.page);
+    l.currentU = float(b.x) / ZLightmapBlocks::PageWidth;
+    l.currentV = float(b.y) / ZLightmapBlocks::PageHeight;
+    if ((drawMode == 0 || drawMode == 2) && !(f.drawFlags & (1u << 23)))
+        f.drawFlags = (f.drawFlags & ~ZDraw::LightMapMask) |
+                      ((uint32_t(l.currentHandle) & 0x3F) << ZDraw::LightMapShift);
+    faceLitMark[size_t(index)] = lightRound;
+    litNow.push_back(index);
+}
+
+void ZWorldMap::UpdateDynamicLights() {
+    if (!blocks)
+        return;
+    if (faceLitMark.size() != faces.size())
+        faceLitMark.assign(faces.size(), 0);
+    litBefore.swap(litNow);
+    litNow.clear();
+    if (++lightRound == 0)
+        lightRound = 2;
+    for (const DynamicLight& d : dynamicLights) {
+        int32_t leaf = LeafOfPoint(roots[0], d.position);
+        if (leaf <= 0 || size_t(leaf) >= neighbours.size())
+            continue;
+        std::vector<int32_t> around = neighbours[size_t(leaf)];
+        if (std::find(around.begin(), around.end(), leaf) == around.end())
+            around.insert(around.begin(), leaf);
+        for (int32_t n : around) {
+            if (n < 0)
+                break;
+            const ZMapLeaf& l = leaves[size_t(n)];
+            for (int32_t m = 0; m < l.markCount; ++m) {
+                int32_t fi = markSurfaces[size_t(l.firstMark + m)];
+                if (faceLitMark[size_t(fi)] != lightRound)
+                    LightFace(fi);
+            }
+        }
+    }
+    // Faces lit last round and not this one show their own maps again.
+    for (int32_t fi : litBefore)
+        if (faceLitMark[size_t(fi)] != lightRound)
+            ComposeFace(fi);
+    dynamicLights.clear();
+    blocks->Upload();
+}
+
+// ---- debugging --------------------------------------------------------------------------
+
+void ZWorldMap::DrawDebugPaths(ZView* view) {
+    if (!view)
+        return;
+    constexpr uint32_t kLink = 0xFF00FF00u, kAxis = 0xFF00FFFFu;
+    constexpr float kAxisLength = 10.0f;
+    for (const Waypoint& w : waypoints) {
+        for (int32_t k = 0; k < w.linkCount; ++k) {
+            const WaypointLink& link = waypointLinks[size_t(w.firstLink + k)];
+            if (link.target >= 0 && size_t(link.target) < waypoints.size())
+                view->DrawLine3D(w.position, kLink, waypoints[size_t(link.target)].position, kLink,
+                                 0);
+        }
+        // The camera's right and up axes through the waypoint.
+        for (const float* axis : {view->right, view->up}) {
+            float a[3], b[3];
+            for (int c = 0; c < 3; ++c) {
+                a[c] = w.position[c] - axis[c] * kAxisLength * 0.5f;
+                b[c] = w.position[c] + axis[c] * kAxisLength * 0.5f;
+            }
+            view->DrawLine3D(a, kAxis, b, kAxis, 0);
+        }
+    }
 }

@@ -141,6 +141,7 @@ bool ZWorldMap::LoadMap(const char* file) {
             ToEngine(origin, start);
             hasStart = true;
         }
+        ZEntityList::ScanEntity(player, "angle %f", &startAngle);
     }
 
     CleanUp();
@@ -177,6 +178,11 @@ bool ZWorldMap::LoadMap(const char* file) {
     ReadOrComputeNeighbours();
     ReadOrComputeLeafLights();
     PrepareDrawing();
+    // Every group's light maps are made to match its state on the first frame: a switchable
+    // group starts off, and a script that switches it off at once must find it off already.
+    for (int32_t first : groupFirstLights)
+        lights[size_t(first)].changed = 1;
+    relight = !groupFirstLights.empty();
     SetLightGroup("default", 1);
     return true;
 }
@@ -694,6 +700,11 @@ void ZWorldMap::LoadLights() {
         groupFirstLights.push_back(int32_t(i));
         lightGroups.Append(&lights[i], lights[i].group);
     }
+}
+
+int32_t ZWorldMap::LightGroupState(const char* name) const {
+    auto* first = name ? static_cast<const ZMapLight*>(lightGroups.Find(name)) : nullptr;
+    return first ? first->on : -1;
 }
 
 void ZWorldMap::SetLightGroup(const char* name, int32_t on) {

@@ -104,6 +104,10 @@ const float* ZObjSchool::StartPosition() const {
     return map && map->HasStart() ? map->StartPosition() : kOrigin;
 }
 
+float ZObjSchool::StartAngle() const {
+    return map ? map->StartAngle() : 0.0f;
+}
+
 void ZObjSchool::Save(ZSaveText& out, const char* name) {
     if (name)
         out.Format("Create ZObjSchool \"*map %s\" as %s\n", mapFile.c_str(), name);
@@ -164,10 +168,25 @@ void ZObjSchool::Update(float dt) {
 void ZObjSchool::Draw(ZView* view) {
     if (!map)
         return;
+    if (lightsChanged) {
+        // Lights in a part of the map not seen this frame wait for a frame that sees them.
+        lightsChanged = false;
+        for (const LightSlot& s : lights) {
+            if (!s.inUse)
+                continue;
+            if (map->IsPointVisible(s.position))
+                map->AddDynamicLight(s.position, uint32_t(s.value), s.value2);
+            else
+                lightsChanged = true;
+        }
+        map->UpdateDynamicLights();
+    }
     map->SetThunder(int32_t(ThunderLevel()));
     map->Draw(view);
     if (glowCheck && clock > nextGlowCheck)
         nextGlowCheck = clock + 0.8f;
+    if (showWalkNodes)
+        map->DrawDebugPaths(view);
 }
 
 bool ZObjSchool::IsAreaVisible(int32_t area) {

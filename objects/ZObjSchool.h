@@ -46,6 +46,8 @@ class ZObjSchool : public ZObjBase {
     const std::string& MapFile() const { return mapFile; }
     // Where the map's player start is (the origin when it has none).
     const float* StartPosition() const;
+    // The start's facing in degrees (0 along +x, 90 along +z).
+    float StartAngle() const;
     const std::vector<std::string>& SwitchedOn() const { return switchedOn; }
     float ThunderLevel() const;
 

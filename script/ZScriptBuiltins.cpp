@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +58,15 @@ const char* TextOf(const ZScriptValue* v) {
 
 } // namespace
 
-int32_t ZScriptParser::FindBuiltin(const char* name) {
+int32_t ZScriptParser::FindBuiltin(const char* name, uint32_t hash) {
+    static const auto hashes = [] {
+        std::array<uint32_t, kBuiltinCount> h{};
+        for (int32_t i = 0; i < kBuiltinCount; ++i)
+            h[static_cast<size_t>(i)] = ZNameHash(kBuiltinNames[i], ZScriptValue::kNameCapacity);
+        return h;
+    }();
     for (int32_t i = 0; i < kBuiltinCount; ++i)
-        if (ZEqualNoCase(kBuiltinNames[i], name))
+        if (hashes[static_cast<size_t>(i)] == hash && ZEqualNoCase(kBuiltinNames[i], name))
             return i;
     return -1;
 }
@@ -76,9 +83,10 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
     switch (builtin) {
         case kAddScriptFileList:
             if (fileListCount < kMaxFileList) {
-                char* path = static_cast<char*>(malloc(kPathCapacity));
-                ZCopyCut(path, TextOf(p1), kPathCapacity);
-                fileList[fileListCount++] = path;
+                if (char* path = static_cast<char*>(malloc(kPathCapacity))) {
+                    ZCopyCut(path, TextOf(p1), kPathCapacity);
+                    fileList[fileListCount++] = path;
+                }
             }
             break;
         case kChangeScript: {

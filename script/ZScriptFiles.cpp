@@ -49,9 +49,10 @@ void ZScriptParser::Update(float dt) {
     if (processText) {
         Busy guard(this);
         if (guard.ok) {
-            ZScriptLexer::State saved = lex.Save();
+            ZScriptLexer::State saved;
+            lex.Save(saved);
             ZScriptValue out;
-            Invoke(processText, processPosition, nullptr, 0, out);
+            Invoke(processText, processPosition, 0, 0, out);
             lex.Restore(saved);
             runState = 0;
         }
@@ -147,9 +148,18 @@ char* ZScriptParser::ReadWholeFile(const char* path) {
     size_t length = 0;
     char* bytes = static_cast<char*>(malloc(capacity + 1));
     for (;;) {
+        if (!bytes)
+            break;
         if (length == capacity) {
             capacity *= 2;
-            bytes = static_cast<char*>(realloc(bytes, capacity + 1));
+            char* grown = static_cast<char*>(realloc(bytes, capacity + 1));
+            if (!grown) {
+                // A file that does not fit in memory reads like a missing one.
+                free(bytes);
+                bytes = nullptr;
+                break;
+            }
+            bytes = grown;
         }
         size_t room = capacity - length;
         int32_t want = static_cast<int32_t>(room > (1u << 20) ? (1u << 20) : room);
@@ -158,7 +168,8 @@ char* ZScriptParser::ReadWholeFile(const char* path) {
             break;
         length += static_cast<size_t>(got);
     }
-    bytes[length] = 0;
+    if (bytes)
+        bytes[length] = 0;
     delete file;
     return bytes;
 }
@@ -172,6 +183,22 @@ ZScriptParser::Text* ZScriptParser::NewText(char* bytes) {
 void ZScriptParser::Retire(Text* text) {
     if (text)
         retired.push_back(text);
+}
+
+ZTokenCache* ZScriptParser::CacheFor(const char* text) {
+    if (!tokenCacheEnabled)
+        return nullptr;
+    if (current && current->bytes == text)
+        return &current->tokens;
+    if (mainScript && mainScript->bytes == text)
+        return &mainScript->tokens;
+    for (CacheSlot& slot : cache)
+        if (slot.text && slot.text->bytes == text)
+            return &slot.text->tokens;
+    for (Text* t : retired)
+        if (t->bytes == text)
+            return &t->tokens;
+    return nullptr;
 }
 
 void ZScriptParser::ReleaseRetired() {
@@ -270,10 +297,13 @@ void ZScriptParser::ScanText(bool reset) {
     Busy guard(this);
     if (!guard.ok)
         return;
+    // A scan may start inside another one (a top-level statement that messages an object which
+    // runs a sub-script); the outer scan must still be loading when the inner one ends.
+    uint8_t outerLoading = loading;
     loading = 1;
     if (reset)
         scanning->functionCount = 0;
-    lex.SetText(scanning->bytes, 0);
+    lex.SetText(scanning->bytes, 0, TokensOf(scanning));
     Next();
     int32_t depth = 0;
     while (!lex.token.IsEnd()) {
@@ -309,6 +339,7 @@ void ZScriptParser::ScanText(bool reset) {
                     Function& f = scanning->functions[scanning->functionCount++];
                     memcpy(f.name, name, sizeof name);
                     f.position = lex.position;
+                    f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
                 }
                 lex.SkipPastParen();
                 Next();
@@ -322,9 +353,9 @@ void ZScriptParser::ScanText(bool reset) {
     if (reset && scanning == current) {
         int32_t f = FindFunction("ScriptMain");
         if (f >= 0)
-            lex.SetText(scanning->bytes, scanning->functions[f].position);
+            lex.SetText(scanning->bytes, scanning->functions[f].position, TokensOf(scanning));
     }
-    loading = 0;
+    loading = outerLoading;
 }
 
 void ZScriptParser::RunScriptFunction(const char* functionText, ZObjBase* forObject) {
@@ -333,7 +364,8 @@ void ZScriptParser::RunScriptFunction(const char* functionText, ZObjBase* forObj
     Busy guard(this);
     if (!guard.ok)
         return;
-    ZScriptLexer::State saved = lex.Save();
+    ZScriptLexer::State saved;
+    lex.Save(saved);
     Text* savedCurrent = current;
     ZObjBase* savedOwner = owner;
     owner = forObject;

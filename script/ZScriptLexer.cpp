@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "world/ZText.h"
+
 namespace {
 
 struct DelimiterTable {
     bool delimiter[256] = {};
+    bool single[256] = {}; // one-character operators
     DelimiterTable() {
+        for (const char* p = "!+-*^/%=;?:(),'"; *p; ++p)
+            single[static_cast<unsigned char>(*p)] = true;
         for (const char* p = " !;:,+-<>'/*%^=()"; *p; ++p)
             delimiter[static_cast<unsigned char>(*p)] = true;
         delimiter[0] = true;
@@ -70,14 +75,8 @@ bool ZEqualNoCase(const char* a, const char* b) {
 int32_t ZCutLength(const char* s, int32_t length, int32_t max) {
     if (length <= max)
         return length;
-    int32_t i = 0;
-    while (i < max) {
-        int32_t step = (static_cast<unsigned char>(s[i]) >= 0x80) ? 2 : 1;
-        if (i + step > max)
-            break;
-        i += step;
-    }
-    return i;
+    return static_cast<int32_t>(
+        ZCp949Fit(s, static_cast<size_t>(length), static_cast<size_t>(max)));
 }
 
 void ZCopyCut(char* dst, const char* src, int32_t capacity) {
@@ -89,6 +88,15 @@ void ZCopyCut(char* dst, const char* src, int32_t capacity) {
     len = ZCutLength(src, len, capacity - 1);
     memcpy(dst, src, static_cast<size_t>(len));
     dst[len] = 0;
+}
+
+uint32_t ZNameHash(const char* name, int32_t capacity) {
+    int32_t len = static_cast<int32_t>(strnlen(name, static_cast<size_t>(capacity)));
+    len = ZCutLength(name, len, capacity - 1);
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < len; ++i)
+        h = (h ^ Lower(static_cast<unsigned char>(name[i]))) * 16777619u;
+    return h;
 }
 
 bool ZScriptLexer::IsDelimiter(unsigned char c) {
@@ -106,8 +114,22 @@ int32_t ZScriptLexer::ToInt(const char* s) {
     return static_cast<int32_t>(v);
 }
 
+const char* ZTokenCache::Keep(const char* text, int32_t length) {
+    constexpr size_t kBlock = 16384;
+    size_t need = static_cast<size_t>(length) + 1;
+    if (blocks.empty() || blockUsed + need > kBlock) {
+        blocks.push_back(std::make_unique<char[]>(kBlock));
+        blockUsed = 0;
+    }
+    char* p = blocks.back().get() + blockUsed;
+    memcpy(p, text, need);
+    blockUsed += need;
+    return p;
+}
+
 void ZScriptLexer::SetEnd() {
-    token.text[0] = 0;
+    buffer[0] = 0;
+    token.text = buffer;
     token.length = 0;
     token.type = ZTypeEnd;
     token.cls = ZTokNone;
@@ -116,16 +138,26 @@ void ZScriptLexer::SetEnd() {
 void ZScriptLexer::Append(unsigned char c) {
     // Longer tokens are read whole but stored cut.
     if (token.length < ZScriptToken::MaxText)
-        token.text[token.length] = static_cast<char>(c);
+        buffer[token.length] = static_cast<char>(c);
     ++token.length;
 }
 
 void ZScriptLexer::Finish(int32_t cls, int32_t type) {
     if (token.length > ZScriptToken::MaxText)
-        token.length = ZCutLength(token.text, token.length, ZScriptToken::MaxText);
-    token.text[token.length] = 0;
+        token.length = ZCutLength(buffer, token.length, ZScriptToken::MaxText);
+    buffer[token.length] = 0;
+    token.text = buffer;
     token.cls = cls;
     token.type = type;
+    token.intValue = 0;
+    token.floatValue = 0.0f;
+    token.hash = 0;
+    if (cls == ZTokInteger)
+        token.intValue = ToInt(token.text);
+    else if (cls == ZTokFloat)
+        token.floatValue = strtof(token.text, nullptr);
+    else if (cls == ZTokIdentifier)
+        token.hash = ZNameHash(token.text, 32);
 }
 
 int32_t ZScriptLexer::SkipBlank(int32_t p) const {
@@ -157,7 +189,7 @@ void ZScriptLexer::SkipPastParen() {
 }
 
 void ZScriptLexer::NextToken() {
-    token.length = 0;
+    entry = -1;
     if (budget >= 0) {
         if (budget == 0) {
             exhausted = true;
@@ -167,6 +199,40 @@ void ZScriptLexer::NextToken() {
         }
         --budget;
     }
+    if (!cache) {
+        Scan();
+        return;
+    }
+    if (cache->textLength < 0) {
+        cache->textLength = static_cast<int32_t>(strlen(text));
+        cache->at.assign(static_cast<size_t>(cache->textLength) + 1, 0);
+    }
+    if (position < 0 || position > cache->textLength) {
+        Scan();
+        return;
+    }
+    int32_t from = position;
+    if (int32_t known = cache->at[static_cast<size_t>(from)]) {
+        const ZTokenCache::Entry& e = cache->entries[static_cast<size_t>(known - 1)];
+        token = e.token;
+        tokenStart = e.tokenStart;
+        position = e.end;
+        line += e.lines;
+        entry = known - 1;
+        return;
+    }
+    int32_t linesBefore = line;
+    Scan();
+    ZTokenCache::Entry e{token, tokenStart, position, line - linesBefore, -1};
+    e.token.text = cache->Keep(token.text, token.length);
+    cache->entries.push_back(e);
+    entry = static_cast<int32_t>(cache->entries.size()) - 1;
+    cache->at[static_cast<size_t>(from)] = entry + 1;
+}
+
+void ZScriptLexer::Scan() {
+    token.length = 0;
+    token.text = buffer;
     const char* t = text;
     int32_t p = position;
     // White space and comments.
@@ -227,7 +293,7 @@ void ZScriptLexer::NextToken() {
         Finish(ZTokOperator, ZTypeOrdinary);
         return;
     }
-    if (strchr("!+-*^/%=;?:(),'", c)) {
+    if (kDelimiters.single[c]) {
         Append(c);
         position = p + 1;
         Finish(ZTokOperator, ZTypeOrdinary);
@@ -284,8 +350,7 @@ void ZScriptLexer::NextToken() {
         Finish(ZTokIdentifier, ZTypeOrdinary);
         for (const Constant& k : kConstants) {
             if (strcmp(token.text, k.word) == 0) {
-                token.text[0] = k.value;
-                token.text[1] = 0;
+                buffer[0] = k.value;
                 token.length = 1;
                 position = p;
                 Finish(ZTokInteger, ZTypeOrdinary);
@@ -311,6 +376,7 @@ void ZScriptLexer::NextToken() {
             if (ZEqualNoCase(token.text, k.word)) {
                 token.cls = ZTokKeyword;
                 token.type = k.type;
+                token.hash = 0;
                 return;
             }
         }

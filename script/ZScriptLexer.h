@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 // Token classes and types of the script language.
 enum ZTokenClass : int32_t {
@@ -45,14 +48,40 @@ enum ZCompareByte : char {
 
 struct ZScriptToken {
     static constexpr int32_t MaxText = 255;
-    char text[MaxText + 1] = {};
+    // NUL-terminated, at most MaxText bytes; valid until the next token is read.
+    const char* text = "";
     int32_t length = 0;
     int32_t type = ZTypeEnd;
     int32_t cls = ZTokNone;
+    // Worked out once when the token is scanned: the value of a number, and for a name the
+    // hash of its first 31 bytes with letter case folded (see ZNameHash).
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    uint32_t hash = 0;
 
     bool IsOp(char c) const { return cls == ZTokOperator && length == 1 && text[0] == c; }
     bool IsBrace(char c) const { return cls == ZTokBrace && text[0] == c; }
     bool IsEnd() const { return type == ZTypeEnd; }
+};
+
+// What the lexer found at each position of one text, filled as the text is read. Texts never
+// change once loaded, so a token read again (every pass of a loop, every call of a function) is
+// taken from here instead of being scanned again; the answers are the same either way.
+struct ZTokenCache {
+    struct Entry {
+        ZScriptToken token; // its text lives in the pool
+        int32_t tokenStart;
+        int32_t end;
+        int32_t lines;
+        int32_t blockEnd; // for "{": the position after its matching "}" once known; else -1
+    };
+    int32_t textLength = -1;
+    std::vector<int32_t> at; // entry index + 1 by the position the scan started at; 0 unknown
+    std::vector<Entry> entries;
+    // Token texts, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t blockUsed = 0;
+    const char* Keep(const char* text, int32_t length);
 };
 
 // Reads tokens one at a time straight from a NUL-terminated script text. The lexer never reads
@@ -72,23 +101,45 @@ class ZScriptLexer {
     int64_t budget = -1;
     bool exhausted = false;
 
+    // Token cache of the current text, or null; and the cache entry of the current token (-1
+    // when it was not cached).
+    ZTokenCache* cache = nullptr;
+    int32_t entry = -1;
+
     // Everything a nested run must give back: where the lexer is and what it holds.
     struct State {
         const char* text;
+        ZTokenCache* cache;
         int32_t position;
         int32_t tokenStart;
+        int32_t entry;
         ZScriptToken token;
+        char tokenText[ZScriptToken::MaxText + 1];
     };
-    State Save() const { return State{text, position, tokenStart, token}; }
+    void Save(State& s) const {
+        s.text = text;
+        s.cache = cache;
+        s.position = position;
+        s.tokenStart = tokenStart;
+        s.entry = entry;
+        s.token = token;
+        memcpy(s.tokenText, token.text, static_cast<size_t>(token.length) + 1);
+    }
     void Restore(const State& s) {
         text = s.text;
+        cache = s.cache;
         position = s.position;
         tokenStart = s.tokenStart;
+        entry = s.entry;
         token = s.token;
+        memcpy(buffer, s.tokenText, static_cast<size_t>(s.token.length) + 1);
+        token.text = buffer;
     }
 
-    void SetText(const char* t, int32_t pos = 0) {
+    void SetText(const char* t, int32_t pos = 0, ZTokenCache* tokens = nullptr) {
         text = t ? t : "";
+        cache = tokens;
+        entry = -1;
         position = pos;
         tokenStart = pos;
     }
@@ -108,6 +159,8 @@ class ZScriptLexer {
     static int32_t ToInt(const char* s);
 
   private:
+    char buffer[ZScriptToken::MaxText + 1] = {};
+    __attribute__((noinline)) void Scan();
     void SetEnd();
     void Append(unsigned char c);
     void Finish(int32_t cls, int32_t type);
@@ -117,5 +170,8 @@ class ZScriptLexer {
 bool ZEqualNoCase(const char* a, const char* b);
 // Copies src into dst (capacity bytes with the terminator), cut on a CP949 character boundary.
 void ZCopyCut(char* dst, const char* src, int32_t capacity);
+// Hash of a variable or function name as it is compared: cut to capacity - 1 bytes, ASCII letter
+// case folded.
+uint32_t ZNameHash(const char* name, int32_t capacity);
 // Length of the longest prefix of s (at most max bytes) that does not split a CP949 character.
 int32_t ZCutLength(const char* s, int32_t length, int32_t max);

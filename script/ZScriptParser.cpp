@@ -1,5 +1,7 @@
 #include "script/ZScriptParser.h"
 
+#include "world/ZText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,26 @@ bool IsOp2(const ZScriptToken& t, char a, char b) {
 
 bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
+}
+
+int32_t IntQuotient(int32_t a, int32_t d) {
+    if (a == 0)
+        return 0;
+    if (d == 0)
+        return a;
+    if (a == INT32_MIN && d == -1)
+        return INT32_MIN;
+    return a / d;
+}
+
+// Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
+// memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
+void BoundString(ZScriptValue& v) {
+    if (v.kind != ZScriptValue::String || !v.text)
+        return;
+    size_t n = strnlen(v.text, ZScriptParser::kMaxStringLength + 1);
+    if (n > ZScriptParser::kMaxStringLength)
+        v.text[ZCp949Fit(v.text, n, ZScriptParser::kMaxStringLength)] = 0;
 }
 
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
@@ -45,11 +67,17 @@ struct NestGuard {
 // Tables
 
 int32_t ZScriptParser::FindFunction(const char* name) const {
+    return FindFunction(name, ZNameHash(name, ZScriptValue::kNameCapacity));
+}
+
+int32_t ZScriptParser::FindFunction(const char* name, uint32_t hash) const {
     if (!current)
         return -1;
-    for (int32_t i = 0; i < current->functionCount; ++i)
-        if (ZEqualNoCase(current->functions[i].name, name))
+    for (int32_t i = 0; i < current->functionCount; ++i) {
+        const Function& f = current->functions[i];
+        if (f.hash == hash && ZEqualNoCase(f.name, name))
             return i;
+    }
     return -1;
 }
 
@@ -59,17 +87,26 @@ void ZScriptParser::AddFunction(const char* name, int32_t position) {
     Function& f = current->functions[current->functionCount++];
     ZCopyCut(f.name, name, kFunctionNameCapacity);
     f.position = position;
+    f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
 }
 
 ZScriptValue* ZScriptParser::LookupVariable(const char* name) {
+    return LookupVariable(name, ZNameHash(name, ZScriptValue::kNameCapacity));
+}
+
+ZScriptValue* ZScriptParser::LookupVariable(const char* name, uint32_t hash) {
     char key[ZScriptValue::kNameCapacity];
-    CutName(key, name);
+    const char* k = name;
+    if (strnlen(name, sizeof key) >= sizeof key) {
+        CutName(key, name);
+        k = key;
+    }
     int32_t base = FrameBase();
     for (int32_t i = localCount - 1; i >= base; --i)
-        if (ZEqualNoCase(locals[i].name, key))
+        if (localHash[i] == hash && ZEqualNoCase(locals[i].name, k))
             return &locals[i];
     for (int32_t i = 0; i < globalCount; ++i)
-        if (ZEqualNoCase(globals[i].name, key))
+        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, k))
             return &globals[i];
     return nullptr;
 }
@@ -77,8 +114,9 @@ ZScriptValue* ZScriptParser::LookupVariable(const char* name) {
 ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
     char key[ZScriptValue::kNameCapacity];
     CutName(key, name);
+    uint32_t hash = ZNameHash(key, ZScriptValue::kNameCapacity);
     for (int32_t i = 0; i < globalCount; ++i)
-        if (ZEqualNoCase(globals[i].name, key))
+        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, key))
             return &globals[i];
     return nullptr;
 }
@@ -86,9 +124,10 @@ ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
 ZScriptValue* ZScriptParser::CreateGlobal(const char* name) {
     if (globalCount >= kMaxGlobals)
         return nullptr;
-    ZScriptValue& v = globals[globalCount++];
+    ZScriptValue& v = globals[globalCount];
     v.SetInt(0);
     v.SetName(name);
+    globalHash[globalCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
     return &v;
 }
 
@@ -103,9 +142,10 @@ ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
 ZScriptValue* ZScriptParser::CreateLocal(const char* name) {
     if (localCount >= kMaxLocals)
         return nullptr;
-    ZScriptValue& v = locals[localCount++];
+    ZScriptValue& v = locals[localCount];
     v.SetInt(0);
     v.SetName(name);
+    localHash[localCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
     return &v;
 }
 
@@ -120,27 +160,42 @@ ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
     return v;
 }
 
+namespace {
+
+struct ParamNames {
+    char name[ZScriptParser::kMaxArguments + 1][8];
+    uint32_t hash[ZScriptParser::kMaxArguments + 1];
+    ParamNames() {
+        for (int32_t i = 0; i <= ZScriptParser::kMaxArguments; ++i) {
+            snprintf(name[i], sizeof name[i], "Param%d", static_cast<int>(i));
+            hash[i] = ZNameHash(name[i], ZScriptValue::kNameCapacity);
+        }
+    }
+};
+const ParamNames kParams;
+
+} // namespace
+
 ZScriptValue* ZScriptParser::Param(int32_t index) {
-    char name[16];
-    snprintf(name, sizeof name, "Param%d", index);
-    return LookupVariable(name);
+    return LookupVariable(kParams.name[index], kParams.hash[index]);
 }
 
-void ZScriptParser::PushArguments(ZScriptValue* args, int32_t count) {
+void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
     // Last argument first, so Param1 is the newest local.
     for (int32_t i = count - 1; i >= 0; --i) {
-        ZScriptValue& v = locals[localCount++];
-        v.CopyFrom(args[i]);
-        char name[16];
-        snprintf(name, sizeof name, "Param%d", i + 1);
-        v.SetName(name);
+        ZScriptValue& v = locals[localCount];
+        v.CopyFrom(argPool[static_cast<size_t>(argBase + i)]);
+        memcpy(v.name, kParams.name[i + 1], sizeof kParams.name[i + 1]); // short, known names
+        localHash[localCount++] = kParams.hash[i + 1];
     }
 }
 
 void ZScriptParser::PopLocals(int32_t base) {
     for (int32_t i = base; i < localCount; ++i) {
-        locals[i].SetInt(0);
+        if (locals[i].kind != ZScriptValue::Int)
+            locals[i].SetInt(0);
         locals[i].name[0] = 0;
+        localHash[i] = 0;
     }
     localCount = base;
 }
@@ -159,9 +214,11 @@ void ZScriptParser::EvaluateList(ZScriptValue& out) {
 ZScriptValue ZScriptParser::Evaluate(const char* expression) {
     ZScriptValue out;
     Busy guard(this);
+    int32_t base = localCount;
     lex.SetText(expression, 0);
     Next();
     EvaluateList(out);
+    PopLocals(base); // $-names it made outside any call
     return out;
 }
 
@@ -181,7 +238,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
         if (s[p] == '=' && s[p + 1] != '=') {
             op = '=';
             after = p + 1;
-        } else if (s[p] && strchr("+-*/%", s[p])) {
+        } else if (s[p] == '+' || s[p] == '-' || s[p] == '*' || s[p] == '/' || s[p] == '%') {
             int32_t q = lex.SkipBlank(p + 1);
             if (s[q] == '=' && s[q + 1] != '=') {
                 op = s[p];
@@ -191,6 +248,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
         if (op) {
             char name[ZScriptToken::MaxText + 1];
             memcpy(name, t.text, static_cast<size_t>(t.length) + 1);
+            uint32_t hash = t.hash;
             bool isVariable = t.type == ZTypeVariable;
             lex.position = after;
             Next();
@@ -206,7 +264,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
                 else if (isVariable)
                     target = CreateVariable(name);
             } else {
-                target = LookupVariable(name);
+                target = LookupVariable(name, hash);
                 if (target)
                     skip = loading && IsGlobal(target);
                 else if (isVariable)
@@ -229,6 +287,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
                         break;
                     case '+':
                         target->AddAssign(value);
+                        BoundString(*target);
                         break;
                     case '-':
                         target->SubtractAssign(value);
@@ -302,6 +361,31 @@ void ZScriptParser::Compare(ZScriptValue& out) {
     ZScriptValue rhs;
     Additive(rhs);
     bool r = false;
+    if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+        int32_t a = out.intValue, b = rhs.intValue;
+        switch (op) {
+            case ZCmpEqual:
+                r = a == b;
+                break;
+            case ZCmpNotEqual:
+                r = a != b;
+                break;
+            case ZCmpLessEqual:
+                r = a <= b;
+                break;
+            case ZCmpLess:
+                r = a < b;
+                break;
+            case ZCmpGreaterEqual:
+                r = a >= b;
+                break;
+            case ZCmpGreater:
+                r = a > b;
+                break;
+        }
+        out.intValue = r ? 1 : 0;
+        return;
+    }
     switch (op) {
         case ZCmpEqual:
             r = ZScriptValue::Equal(out, rhs);
@@ -335,7 +419,15 @@ void ZScriptParser::Additive(ZScriptValue& out) {
         Next();
         ZScriptValue rhs;
         Multiplicative(rhs);
+        if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+            // The common case without the scratch slots; wraps like the value operations do.
+            uint32_t a = static_cast<uint32_t>(out.intValue);
+            uint32_t b = static_cast<uint32_t>(rhs.intValue);
+            out.intValue = static_cast<int32_t>(plus ? a + b : a - b);
+            continue;
+        }
         out.CopyFrom(plus ? *ZScriptValue::Add(out, rhs) : *ZScriptValue::Subtract(out, rhs));
+        BoundString(out);
     }
 }
 
@@ -351,6 +443,20 @@ void ZScriptParser::Multiplicative(ZScriptValue& out) {
         Next();
         ZScriptValue rhs;
         Unary(rhs);
+        if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
+            // Integers without the scratch slots, with the value operations' rules: wrapping,
+            // 0 / b is 0, a / 0 is a, and a % b is a - (a / b) * b.
+            uint32_t a = static_cast<uint32_t>(out.intValue);
+            uint32_t b = static_cast<uint32_t>(rhs.intValue);
+            if (op == '*') {
+                out.intValue = static_cast<int32_t>(a * b);
+            } else {
+                int32_t q = IntQuotient(out.intValue, rhs.intValue);
+                out.intValue =
+                    op == '/' ? q : static_cast<int32_t>(a - static_cast<uint32_t>(q) * b);
+            }
+            continue;
+        }
         if (op == '*')
             out.CopyFrom(*ZScriptValue::Multiply(out, rhs));
         else if (op == '/')
@@ -434,11 +540,11 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
             Next();
             return nullptr;
         case ZTokInteger:
-            out.SetInt(ZScriptLexer::ToInt(t.text));
+            out.SetInt(t.intValue);
             Next();
             return nullptr;
         case ZTokFloat:
-            out.SetFloat(strtof(t.text, nullptr));
+            out.SetFloat(t.floatValue);
             Next();
             return nullptr;
         case ZTokVector:
@@ -447,24 +553,24 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
             return nullptr;
         case ZTokIdentifier: {
             if (t.type == ZTypeVariable) {
-                ZScriptValue* v = LookupVariable(t.text);
+                ZScriptValue* v = LookupVariable(t.text, t.hash);
                 if (!v)
                     v = CreateVariable(t.text);
                 out.CopyFrom(*v);
                 Next();
                 return v;
             }
-            int32_t builtin = FindBuiltin(t.text);
+            int32_t builtin = FindBuiltin(t.text, t.hash);
             if (builtin >= 0) {
                 CallByName(builtin, -1, out);
                 return nullptr;
             }
-            int32_t function = FindFunction(t.text);
+            int32_t function = FindFunction(t.text, t.hash);
             if (function >= 0) {
                 CallByName(-1, function, out);
                 return nullptr;
             }
-            ZScriptValue* v = LookupVariable(t.text);
+            ZScriptValue* v = LookupVariable(t.text, t.hash);
             if (!v && globalCount > 0)
                 v = &globals[0];
             if (v)
@@ -488,7 +594,12 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     Text* text = current;
     int32_t position = function >= 0 ? current->functions[function].position : 0;
     Next();
-    ZScriptValue args[kMaxArguments];
+    // Arguments are evaluated into a stack of values kept for reuse; the slots of calls nested
+    // inside an argument lie above these.
+    int32_t argBase = argTop;
+    while (static_cast<int32_t>(argPool.size()) < argBase + kMaxArguments)
+        argPool.emplace_back();
+    argTop = argBase + kMaxArguments;
     int32_t count = 0;
     int32_t resume;
     if (lex.token.IsOp('(')) {
@@ -496,7 +607,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
         if (!lex.token.IsOp(')')) {
             for (;;) {
                 if (count < kMaxArguments) {
-                    Assign(args[count++]);
+                    Assign(argPool[static_cast<size_t>(argBase + count++)]);
                 } else {
                     ZScriptValue extra; // arguments past the tenth are evaluated and dropped
                     Assign(extra);
@@ -516,7 +627,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     if (builtin >= 0) {
         if (localCount + count <= kMaxLocals) {
             int32_t base = localCount;
-            PushArguments(args, count);
+            PushArguments(argBase, count);
             result.SetInt(0);
             RunBuiltin(builtin);
             out.CopyFrom(result);
@@ -525,12 +636,18 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
             out.SetInt(0);
         }
     } else {
-        Invoke(text, position, args, count, out);
+        Invoke(text, position, argBase, count, out);
     }
+    for (int32_t i = 0; i < count; ++i) {
+        ZScriptValue& a = argPool[static_cast<size_t>(argBase + i)];
+        if (a.kind != ZScriptValue::Int)
+            a.SetInt(0);
+    }
+    argTop = argBase;
     Jump(resumeText, resume);
 }
 
-void ZScriptParser::Invoke(const Text* text, int32_t position, ZScriptValue* args, int32_t count,
+void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_t count,
                            ZScriptValue& out) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
@@ -539,11 +656,11 @@ void ZScriptParser::Invoke(const Text* text, int32_t position, ZScriptValue* arg
         return;
     }
     frames[frameDepth++] = localCount;
-    PushArguments(args, count);
+    PushArguments(argBase, count);
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
-    lex.SetText(text->bytes, position);
+    lex.SetText(text->bytes, position, TokensOf(text));
     lex.SkipPastParen();
     Next();
     if (lex.token.IsBrace('{'))
@@ -560,9 +677,10 @@ void ZScriptParser::CallFunction(const char* name) {
     if (f < 0)
         return;
     Busy guard(this);
-    ZScriptLexer::State saved = lex.Save();
+    ZScriptLexer::State saved;
+    lex.Save(saved);
     ZScriptValue out;
-    Invoke(current, current->functions[f].position, nullptr, 0, out);
+    Invoke(current, current->functions[f].position, 0, 0, out);
     lex.Restore(saved);
     runState = 0;
 }
@@ -582,17 +700,33 @@ void ZScriptParser::Condition(ZScriptValue& out) {
 }
 
 void ZScriptParser::SkipBlock() {
-    // Current token is "{"; leaves the token after the matching "}" current.
+    // Current token is "{"; leaves the token after the matching "}" current. Where the block
+    // ends is remembered with the brace, so a block passed over again (a switch left by "break",
+    // an if not taken in a loop) costs one step.
+    ZTokenCache* tokens = lex.cache;
+    int32_t brace = lex.entry;
+    if (tokens && brace >= 0) {
+        int32_t end = tokens->entries[static_cast<size_t>(brace)].blockEnd;
+        if (end >= 0) {
+            lex.position = end;
+            Next();
+            return;
+        }
+    }
     int32_t depth = 0;
     while (!lex.token.IsEnd()) {
         if (lex.token.IsBrace('{'))
             ++depth;
-        else if (lex.token.IsBrace('}') && --depth == 0) {
-            Next();
-            return;
-        }
+        else if (lex.token.IsBrace('}') && --depth == 0)
+            break;
         Next();
     }
+    if (lex.exhausted)
+        return;
+    if (tokens && brace >= 0 && lex.cache == tokens)
+        tokens->entries[static_cast<size_t>(brace)].blockEnd = lex.position;
+    if (!lex.token.IsEnd())
+        Next();
 }
 
 void ZScriptParser::SkipStatement() {
@@ -920,8 +1054,12 @@ void ZScriptParser::ExecuteSwitch() {
             if (lex.token.IsOp(':'))
                 Next();
             // A case matches when the inequality test says the values are not different.
-            if (!running && !ZScriptValue::NotEqual(e, v))
-                running = true;
+            if (!running) {
+                bool different = (e.kind == ZScriptValue::Int && v.kind == ZScriptValue::Int)
+                                     ? e.intValue != v.intValue
+                                     : ZScriptValue::NotEqual(e, v);
+                running = !different;
+            }
             if (!running) {
                 SkipStatement();
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "script/ZScriptLexer.h"
@@ -30,11 +31,14 @@ class ZScriptParser : public ZObjBase {
     // Native recursion bound for nested expressions and statements, so that hostile text like a
     // long run of "(" cannot exhaust the native stack.
     static constexpr int32_t kMaxNesting = 1000;
+    // Longest text a string value may grow to by "+" (the size of a whole saved game).
+    static constexpr size_t kMaxStringLength = 1 << 20;
     static constexpr const char* kStartScript = "data/script/_duskhall.scp";
 
     struct Function {
         char name[kFunctionNameCapacity];
         int32_t position; // just after the "(" of the definition
+        uint32_t hash;    // ZNameHash of the name as variables compare it (first 31 bytes)
     };
 
     // A loaded text and the function table its last scan built.
@@ -43,6 +47,7 @@ class ZScriptParser : public ZObjBase {
         Function functions[kMaxFunctions];
         int32_t functionCount = 0;
         bool isMain = false;
+        ZTokenCache tokens;
     };
 
     ZScriptParser();
@@ -92,15 +97,21 @@ class ZScriptParser : public ZObjBase {
     }
     bool StepBudgetExhausted() const { return lex.exhausted; }
 
+    // Without the token cache every token is scanned from the text each time it is read, which
+    // is slower and must behave exactly the same (the fuzzer compares the two).
+    void SetTokenCacheEnabled(bool enabled) { tokenCacheEnabled = enabled; }
+
     // Every command text the interpreter issues goes through here first (a tool prints them).
     using CommandObserver = void (*)(void* context, const char* text);
     void SetCommandObserver(CommandObserver observer, void* context) {
         commandObserver = observer;
         commandContext = context;
     }
-    // The action state source for GetKeyStatus (0 when there is none).
+    // Where GetKeyStatus reads an action's state (0 to 3) without the input-owner check. The
+    // action map is one for the whole program, so its owner installs this once; with none
+    // installed every action reads 0.
     using ActionStateSource = int32_t (*)(const char* action);
-    void SetActionStateSource(ActionStateSource source) { actionSource = source; }
+    static void SetActionStateSource(ActionStateSource source) { actionSource = source; }
     // Reads a level object file from an open stream (path only names it in diagnostics).
     void LoadZedFrom(ZFile* file, const char* path);
     // Elements of level object files that were refused (texts holding a double quote).
@@ -112,10 +123,20 @@ class ZScriptParser : public ZObjBase {
 
     // Lexer shortcuts.
     void Next() { lex.NextToken(); }
+    // Moves the lexer to a position of a text (keeping the token cache when the text stays).
+    void MoveTo(const char* text, int32_t position) {
+        if (text != lex.text)
+            lex.cache = CacheFor(text);
+        lex.text = text;
+        lex.position = position;
+        lex.tokenStart = position;
+    }
     void Jump(const char* text, int32_t position) {
-        lex.SetText(text, position);
+        MoveTo(text, position);
         lex.NextToken();
     }
+    ZTokenCache* CacheFor(const char* text);
+    ZTokenCache* TokensOf(Text* text) { return tokenCacheEnabled ? &text->tokens : nullptr; }
     bool Stopped() const { return runState == 2 || lex.exhausted; }
 
     // Expressions, lowest precedence first. Each starts at the current token and leaves the
@@ -146,17 +167,19 @@ class ZScriptParser : public ZObjBase {
     void SkipParens();
 
     // Calls.
-    void Invoke(const Text* text, int32_t position, ZScriptValue* args, int32_t count,
-                ZScriptValue& out);
-    void PushArguments(ZScriptValue* args, int32_t count);
+    void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out);
+    void PushArguments(int32_t argBase, int32_t count);
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
     ZScriptValue* CreateVariable(const char* name);
     ZScriptValue* CreateLocal(const char* name);
+    ZScriptValue* LookupVariable(const char* name, uint32_t hash);
+    int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
 
     // Built-ins.
-    static int32_t FindBuiltin(const char* name);
+    // name's hash is ZNameHash (name, 32), as tokens carry it.
+    static int32_t FindBuiltin(const char* name, uint32_t hash);
     void RunBuiltin(int32_t builtin);
     void IssueCommands(const char* text);
     void LoadZed(const char* path);
@@ -212,8 +235,10 @@ class ZScriptParser : public ZObjBase {
     int32_t loadDepth = 0;
 
     ZScriptValue globals[kMaxGlobals];
+    uint32_t globalHash[kMaxGlobals] = {}; // ZNameHash of each name, to pass over others fast
     int32_t globalCount = 0;
     ZScriptValue locals[kMaxLocals];
+    uint32_t localHash[kMaxLocals] = {};
     int32_t localCount = 0;
     int32_t frames[kMaxFrames] = {};
     int32_t frameDepth = 0;
@@ -233,10 +258,13 @@ class ZScriptParser : public ZObjBase {
     // interpreter is idle again.
     std::vector<Text*> retired;
     int32_t busy = 0;
-    ZScriptValue scratch; // target of names that cannot be stored (a full table)
+    ZScriptValue scratch;             // target of names that cannot be stored (a full table)
+    std::deque<ZScriptValue> argPool; // argument values of the calls being evaluated
+    int32_t argTop = 0;
 
     CommandObserver commandObserver = nullptr;
     void* commandContext = nullptr;
-    ActionStateSource actionSource = nullptr;
+    static inline ActionStateSource actionSource = nullptr;
     int32_t zedRefused = 0;
+    bool tokenCacheEnabled = true;
 };

@@ -57,8 +57,12 @@ void Load(benchmark::State& state, bool sideFiles) {
         benchmark::DoNotOptimize(map.LoadMap(folder.path.c_str()));
     }
 }
-void BM_LoadComputingSideData(benchmark::State& state) { Load(state, false); }
-void BM_LoadWithSideFiles(benchmark::State& state) { Load(state, true); }
+void BM_LoadComputingSideData(benchmark::State& state) {
+    Load(state, false);
+}
+void BM_LoadWithSideFiles(benchmark::State& state) {
+    Load(state, true);
+}
 BENCHMARK(BM_LoadComputingSideData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithSideFiles)->Unit(benchmark::kMillisecond);
 

@@ -90,7 +90,7 @@ void RunLua(benchmark::State& state, const char* function, const char* expected)
     if (lua_isinteger(L, -1))
         snprintf(text, sizeof text, "%lld", static_cast<long long>(lua_tointeger(L, -1)));
     else
-        snprintf(text, sizeof text, "%zu", lua_rawlen(L, -1));
+        snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(lua_rawlen(L, -1)));
     lua_close(L);
     if (strcmp(text, expected) != 0)
         state.SkipWithError("wrong result");

@@ -1,11 +1,15 @@
 // Script text through the lexer and the interpreter: the top-level scan, "ScriptMain", a few
-// "Process" updates, then the saved globals through the command language into a fresh world.
-// A step budget ends scripts that loop on purpose.
+// "Process" updates and a sub-script call, then the saved globals through the command language
+// into a fresh world. The same text runs once more without the token cache; when neither run
+// used up its step budget, both must leave the same globals and issue the same commands.
+// script.dict beside this file holds the words of the language for libFuzzer's -dict option.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "foundation/ZDiskFile.h"
 #include "script/ZScriptLexer.h"
 #include "script/ZScriptParser.h"
 #include "world/ZCommands.h"
@@ -21,6 +25,45 @@ ZScriptParser* MakeWorld(ZWorld& world) {
     world.RegisterClass(new ZScriptParser(), "ZScriptParser");
     RunCommands(&world, "create ZScriptParser \"\"as ScriptParser");
     return static_cast<ZScriptParser*>(world.FindObject("ScriptParser"));
+}
+
+struct Outcome {
+    bool exhausted = false;
+    std::string globals;
+    std::vector<std::string> commands;
+    std::string saved;
+};
+
+Outcome Run(const std::string& text, bool tokenCache) {
+    Outcome o;
+    static char saved[1 << 16];
+    ZWorld world;
+    ZScriptParser* parser = MakeWorld(world);
+    parser->SetTokenCacheEnabled(tokenCache);
+    parser->SetCommandObserver(
+        [](void* out, const char* command) {
+            static_cast<std::vector<std::string>*>(out)->push_back(command);
+        },
+        &o.commands);
+    parser->SetStepBudget(20000);
+    parser->LoadText(text.c_str(), "fuzz");
+    for (int i = 0; i < 2; ++i)
+        world.Frame(1.0f / 60.0f, 0);
+    parser->RunScriptFunction("fuzz.Process", parser);
+    o.exhausted = parser->StepBudgetExhausted();
+    ZSaveText out(saved, sizeof saved);
+    parser->Save(out, "ScriptParser");
+    o.saved = out.Text();
+    for (int32_t i = 0; i < parser->GlobalCount(); ++i) {
+        const ZScriptValue& v = parser->Global(i);
+        char line[96];
+        snprintf(line, sizeof line, "%s %d %d %a %a %a ", v.name, v.kind, v.intValue,
+                 static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+        o.globals += line;
+        o.globals += v.Text();
+        o.globals += '\n';
+    }
+    return o;
 }
 
 } // namespace
@@ -42,25 +85,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
 
-    static char saved[1 << 16];
+    Outcome cached = Run(text, true);
     {
         ZWorld world;
-        ZScriptParser* parser = MakeWorld(world);
-        parser->SetStepBudget(100000);
-        parser->LoadText(text.c_str(), "fuzz");
-        for (int i = 0; i < 3; ++i)
-            world.Frame(1.0f / 60.0f, 0);
-        parser->RunScriptFunction("fuzz.Process", parser);
-        ZSaveText out(saved, sizeof saved);
-        parser->Save(out, "ScriptParser");
-    }
-    {
-        ZWorld world;
-        ZScriptParser* parser = MakeWorld(world);
+        MakeWorld(world);
         RunCommands(&world, "delete ScriptParser");
         world.Frame(0.0f, 0);
-        RunCommands(&world, saved);
-        (void)parser;
+        RunCommands(&world, cached.saved.c_str());
+    }
+
+    // Random answers from the clock, which may tick between the two runs.
+    std::string lower = text;
+    for (char& c : lower)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    if (lower.find("random") == std::string::npos) {
+        Outcome plain = Run(text, false);
+        if (!cached.exhausted && !plain.exhausted &&
+            (cached.globals != plain.globals || cached.commands != plain.commands)) {
+            fprintf(stderr, "token cache changed the outcome\n--- cached\n%s--- plain\n%s",
+                    cached.globals.c_str(), plain.globals.c_str());
+            abort();
+        }
     }
     return 0;
 }

@@ -33,7 +33,7 @@ struct Frame {
 // Loads a map into a render scene over a software device, puts the camera at the player's eye
 // looking along yaw, and draws one frame.
 Frame DrawFrom(const char* name, float yaw, const char* wad, const std::string& png,
-               int drawMode = 0) {
+               int drawMode = 0, int32_t dynamicRadius = 0) {
     TempDir dir;
     ScopedChdir here(dir.Path());
     WriteFile("data/test/quake.pal", ReadFile(TestData("maps/quake.pal")));
@@ -57,6 +57,14 @@ Frame DrawFrom(const char* name, float yaw, const char* wad, const std::string& 
     float right[3] = {forward[2], 0.0f, -forward[0]};
     float up[3] = {0.0f, 1.0f, 0.0f};
     view->SetCamera(right, up, forward, eye);
+    if (dynamicRadius > 0) {
+        // A first frame settles the light groups; the light comes after it.
+        view->BeginFrame(0);
+        map->Draw(view.get());
+        const float at[3] = {eye[0] + 40 * forward[0], eye[1], eye[2] + 40 * forward[2]};
+        map->AddDynamicLight(at, 0x0060A0FF, dynamicRadius);
+        map->UpdateDynamicLights();
+    }
     view->BeginFrame(0);
     f.ok = map->Draw(view.get());
     view->EndFrame();
@@ -95,6 +103,13 @@ TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
         EXPECT_GT(lit.lit, lit.total * c.litPercent / 100) << c.map;
         EXPECT_LT(lit.lit, plain.lit + 1);
     }
+}
+
+TEST(MapDrawTest, ADynamicLightBrightensTheRoom) {
+    Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_nolight.png");
+    Frame lit = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_dynamic.png", 0, 400);
+    ASSERT_TRUE(lit.ok);
+    EXPECT_GT(lit.lit, plain.lit + plain.total / 20);
 }
 
 TEST(MapDrawTest, TheLevelObjectAnswersForItsMap) {

@@ -63,8 +63,12 @@ ZObjBase* ProbeObject::Create(const char* args) {
     return p;
 }
 
+ZScriptParser* ProbeObject::runner = nullptr;
+
 int32_t ProbeObject::Message(const char* verb, const char* args) {
     log.push_back(std::string(verb) + "|" + args);
+    if (runner && std::string(verb) == "스크립트실행")
+        runner->RunScriptFunction(args, this);
     return 0;
 }
 

@@ -34,4 +34,7 @@ class ProbeObject : public ZObjBase {
     std::string createArgs;
     float matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30};
     static std::vector<ProbeObject*>& Made();
+    // "스크립트실행" (run script) runs the function named by the argument text on this object's
+    // behalf, the way game objects do.
+    static ZScriptParser* runner;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +294,14 @@ TEST(ScriptInterpreter, MalformedTextEnds) {
         "ScriptMain() { $a = " + std::string(100000, '(') + " }",
         "ScriptMain() { $a = " + std::string(100000, '-') + "1; }",
         "ScriptMain() { " + std::string(100000, '{') + " }",
+        "ScriptMain() { $a = " +
+            [] {
+                std::string s;
+                for (int i = 0; i < 5000; ++i)
+                    s += "Max(1, ";
+                return s;
+            }() +
+            "2; }",
         "ScriptMain() { $a = 0 " +
             [] {
                 std::string s;
@@ -317,6 +326,41 @@ TEST(ScriptInterpreter, StepBudgetStopsARunawayLoop) {
     EXPECT_TRUE(f.parser->StepBudgetExhausted());
     EXPECT_EQ(f.parser->FrameDepth(), 0);
     EXPECT_NE(f.Global("$n"), "INT 0");
+}
+
+TEST(ScriptInterpreter, LongNamesAreCutTheSameWayEverywhere) {
+    ScriptFixture f;
+    std::string longName = "$" + std::string(40, 'n');
+    std::string sameStart = "$" + std::string(30, 'n') + "different";
+    f.Load(longName + " = 5; ScriptMain() { " + sameStart + " = " + longName + " + 1; }");
+    // Both names keep their first 31 bytes, so they name one variable.
+    EXPECT_EQ(f.parser->GlobalCount(), 2);
+    EXPECT_EQ(f.Global(longName.c_str()), "INT 6");
+    EXPECT_EQ(std::string(f.parser->Global(1).name), longName.substr(0, 31));
+}
+
+TEST(ScriptInterpreter, StringsStopGrowingAtTheBound) {
+    ScriptFixture f;
+    f.Load("$t = \"\xB0\xA1x\"; $u = \"y\"; ScriptMain() { for ($i = 0; $i < 40; $i++) { $t = $t + "
+           "$t; "
+           "$u += $u; } }");
+    const ZScriptValue* t = f.parser->FindGlobal("$t");
+    const ZScriptValue* u = f.parser->FindGlobal("$u");
+    ASSERT_EQ(t->kind, ZScriptValue::String);
+    EXPECT_LE(strlen(t->Text()), ZScriptParser::kMaxStringLength);
+    EXPECT_GT(strlen(t->Text()), ZScriptParser::kMaxStringLength - 3);
+    EXPECT_EQ(strlen(u->Text()), ZScriptParser::kMaxStringLength);
+    // The cut never splits a two-byte character: the text still starts every 3 bytes with one.
+    EXPECT_EQ(strlen(t->Text()) % 3, 0u);
+}
+
+TEST(ScriptInterpreter, KoreanTextIsCp949) {
+    // Verbs and names in the program's own literals are the bytes the data holds.
+    EXPECT_STREQ("끄기", "\xB2\xF4\xB1\xE2");
+    EXPECT_STREQ("유저", "\xC0\xAF\xC0\xFA");
+    ScriptFixture f;
+    f.Load("$r = 0; ScriptMain() { $r = \"\xC3\xCA\xB1\xE2\xC8\xAD\" == \"초기화\"; }");
+    EXPECT_EQ(f.Global("$r"), "INT 1");
 }
 
 TEST(ScriptInterpreter, EvaluateUsesTheCurrentFunctions) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -73,12 +74,13 @@ TEST(ScriptBuiltins, RandomIsReseededFromTheSecondsEveryCall) {
 
 TEST(ScriptBuiltins, KeyStatusComesFromTheActionSource) {
     ScriptFixture f;
-    f.parser->SetActionStateSource(
+    ZScriptParser::SetActionStateSource(
         [](const char* action) { return strcmp(action, "Click") == 0 ? 3 : 0; });
     f.Load("$a = 0; $b = 0; ScriptMain() { $a = GetKeyStatus(\"Click\"); $b = "
            "GetKeyStatus(\"Bag\"); }");
     EXPECT_EQ(f.Global("$a"), "INT 3");
     EXPECT_EQ(f.Global("$b"), "INT 0");
+    ZScriptParser::SetActionStateSource(nullptr);
 }
 
 TEST(ScriptInterpreterObject, SaveRestoresStringAndIntegerGlobals) {
@@ -235,6 +237,56 @@ TEST_F(ScriptFiles, RunScriptFunctionOnBehalfOfAnObject) {
     f.world.Frame(0.0f, 0);
 }
 
+TEST_F(ScriptFiles, SubScriptsNestThroughObjects) {
+    std::filesystem::create_directories(dir.File("sub"));
+    Write("sub/a.scp", "f() { $trace = $trace + \"a\"; SetObjValue(\"who\", \"A\");\n"
+                       "  SendMessage(\"B\", \"스크립트실행\", \"b.g\");\n"
+                       "  SetObjValue(\"after\", 1); $trace = $trace + \"A\"; }");
+    Write("sub/b.scp", "g() { $trace = $trace + \"b\"; SetObjValue(\"who\", \"B\"); }");
+    Write("sub/c.scp", "h() { ChangeScript(\"two\"); $trace = $trace + \"c\"; }");
+    Write("two.scp", "$n = 0; Process() { $n++; }");
+    ScriptFixture f;
+    ProbeObject::runner = f.parser;
+    f.Load("$ScriptFolder = \"sub/\"; $trace = \"\"; Main() { }");
+    RunCommands(&f.world, "create ZObjProbe \"\"as A");
+    RunCommands(&f.world, "create ZObjProbe \"\"as B");
+    ProbeObject* a = Probe(f, "A");
+    ProbeObject* b = Probe(f, "B");
+    RunCommands(&f.world, "message A \"스크립트실행 a.f\"");
+    EXPECT_EQ(f.Global("$trace"), "STRING abA");
+    // Each function ran for its own object, and the outer owner came back after the inner call.
+    EXPECT_STREQ(a->GetVariable("who")->Text(), "A");
+    EXPECT_STREQ(b->GetVariable("who")->Text(), "B");
+    EXPECT_NE(a->GetVariable("after"), nullptr);
+    EXPECT_EQ(b->GetVariable("after"), nullptr);
+    EXPECT_GE(f.parser->FindFunction("Main"), 0);
+
+    // A script change inside a sub-script leaves the new script current afterwards.
+    f.Load("$ScriptFolder = \"sub/\"; ScriptMain() { AddScriptFileList(\"two.scp\"); }");
+    RunCommands(&f.world, "message A \"스크립트실행 c.h\"");
+    EXPECT_EQ(f.Global("$trace"), "STRING abA");
+    EXPECT_GE(f.parser->FindFunction("Process"), 0);
+    f.world.Frame(0.1f, 0);
+    EXPECT_EQ(f.Global("$n"), "INT 1");
+    ProbeObject::runner = nullptr;
+}
+
+TEST_F(ScriptFiles, TopLevelThatRunsASubScriptKeepsLoading) {
+    std::filesystem::create_directories(dir.File("sub"));
+    Write("sub/d.scp", "$fromSub = 1; g() { }");
+    ScriptFixture f;
+    ProbeObject::runner = f.parser;
+    RunCommands(&f.world, "create ZObjProbe \"\"as P");
+    f.Load("$ScriptFolder = \"sub/\"; $kept = 1;\n"
+           "$x = SendMessage(\"P\", \"스크립트실행\", \"d.g\");\n"
+           "$kept = 2; $later = 3;\n");
+    EXPECT_EQ(f.Global("$fromSub"), "INT 1");
+    EXPECT_EQ(f.Global("$kept"), "INT 1");
+    EXPECT_EQ(f.Global("$later"), "INT 3");
+    EXPECT_EQ(f.parser->LocalCount(), 0);
+    ProbeObject::runner = nullptr;
+}
+
 TEST_F(ScriptFiles, BuiltinsThatNeedAnOwnerDoNothingWithoutOne) {
     ScriptFixture f;
     f.Load("$v = 5; ScriptMain() { SetObjValue(\"a\", 1); $v = GetObjValue(\"a\"); "
@@ -368,6 +420,27 @@ TEST_F(ScriptFiles, LoadZedRefusesBadFiles) {
     f.Load("ScriptMain() { LoadZed(\"points.zed\"); }");
     EXPECT_EQ(f.parser->PointCount(), ZScriptParser::kMaxPoints);
     EXPECT_EQ(std::string(f.parser->Point(0).name), std::string(31, 'p'));
+}
+
+TEST_F(ScriptFiles, ScprunPrintsGlobalsAndCommands) {
+    Write("demo.scp", "$n = 0; $f = 2.5; $v = Vec(1, 2.5, -3); $s = \"text\";\n"
+                      "ScriptMain() {\n"
+                      "  LoadObject(\"ZScriptParser\", \"Helper\", \"\");\n"
+                      "  SendMessage(\"Helper\", \"equal\", \"$x INT 5\");\n"
+                      "  DeleteObject(\"Helper\");\n"
+                      "}\n"
+                      "Process() { $n++; }\n");
+    std::string command =
+        dusk::test::BinDir() + "/scprun demo.scp --updates 3 --commands > out.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(dusk::test::ReadFile(dir.File("out.txt")), "> create ZScriptParser \"\"as Helper\n"
+                                                         "> delete Helper\n"
+                                                         "$WorkingFile\tSTRING\tdemo.scp\n"
+                                                         "$n\tINT\t3\n"
+                                                         "$f\tFLOAT\t2.5\n"
+                                                         "$v\tVECTOR\t1,2.5,-3\n"
+                                                         "$s\tSTRING\ttext\n");
+    EXPECT_NE(std::system((dusk::test::BinDir() + "/scprun missing.scp 2>/dev/null").c_str()), 0);
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#include "app/ZGameOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A whole decimal number from 1 up.
+bool PositiveNumber(const char* text, int64_t& value) {
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno || !end || *end || v <= 0)
+        return false;
+    value = v;
+    return true;
+}
+
+// "10,20,30": each a positive number.
+bool NumberList(const char* text, std::vector<int64_t>& out) {
+    std::string all = text ? text : "";
+    if (all.empty())
+        return false;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = all.find(',', start);
+        std::string part =
+            all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int64_t v = 0;
+        if (!PositiveNumber(part.c_str(), v))
+            return false;
+        out.push_back(v);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+const char* ZGameUsage() {
+    return "usage: duskhall [options]\n"
+           "  --video NAME      video device to use (see devlist), instead of the stored choice\n"
+           "  --mode MODE       mode of that device, e.g. WindowMode or \"w640 h480 b16\"\n"
+           "  --window          run in a window\n"
+           "  --fullscreen      take the whole screen\n"
+           "  --data DIR        run in DIR (where duskhall.nop and data/ are)\n"
+           "  --script FILE     start script instead of data/script/_duskhall.scp\n"
+           "  --map FILE        create the level FILE after start-up\n"
+           "  --frames N        run N updates, then exit\n"
+           "  --shot N[,M...]   save a screenshot to capture/ after update N, M, ...\n"
+           "  --version         print the version and exit\n"
+           "  --help            print this text and exit\n";
+}
+
+bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
+                       std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needValue = [&](std::string& target) {
+            if (!value) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            target = value;
+            ++i;
+            return true;
+        };
+        if (!std::strcmp(arg, "--help")) {
+            options.help = true;
+        } else if (!std::strcmp(arg, "--version")) {
+            options.version = true;
+        } else if (!std::strcmp(arg, "--window")) {
+            options.windowed = 1;
+        } else if (!std::strcmp(arg, "--fullscreen")) {
+            options.windowed = 0;
+        } else if (!std::strcmp(arg, "--video")) {
+            if (!needValue(options.video))
+                return false;
+        } else if (!std::strcmp(arg, "--mode")) {
+            if (!needValue(options.mode))
+                return false;
+        } else if (!std::strcmp(arg, "--data")) {
+            if (!needValue(options.dataDir))
+                return false;
+        } else if (!std::strcmp(arg, "--script")) {
+            if (!needValue(options.script))
+                return false;
+        } else if (!std::strcmp(arg, "--map")) {
+            if (!needValue(options.map))
+                return false;
+        } else if (!std::strcmp(arg, "--frames")) {
+            if (!PositiveNumber(value, options.frames)) {
+                error = "--frames needs a positive number";
+                return false;
+            }
+            ++i;
+        } else if (!std::strcmp(arg, "--shot")) {
+            if (!NumberList(value, options.shots)) {
+                error = "--shot needs positive numbers separated by commas";
+                return false;
+            }
+            ++i;
+        } else {
+            error = std::string("unknown option ") + arg;
+            return false;
+        }
+    }
+    // The level's name goes into a quoted command argument: a quote would end it early and the
+    // rest would run as commands.
+    if (options.map.find('"') != std::string::npos) {
+        error = "--map: the file name must not hold a double quote";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the command line asks of the game. Everything is optional: without options the game
+// reads its device choice from the settings and starts "data/script/_duskhall.scp".
+struct ZGameOptions {
+    std::string video;          // --video NAME: the video device, instead of the stored choice
+    std::string mode;           // --mode MODE
+    int32_t windowed = -1;      // --window 1, --fullscreen 0, -1 as the mode says
+    std::string dataDir;        // --data DIR: the folder to run in
+    std::string script;         // --script FILE: the start script
+    std::string map;            // --map FILE: a level to create after start-up
+    int64_t frames = 0;         // --frames N: updates to run before ending (0: no limit)
+    std::vector<int64_t> shots; // --shot N[,M...]: screenshots after these updates
+    bool help = false;
+    bool version = false;
+};
+
+// Reads argv into options. Returns false with a one-line reason in error on a bad command line.
+bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
+                       std::string& error);
+
+// The --help text.
+const char* ZGameUsage();

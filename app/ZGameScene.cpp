@@ -1,0 +1,347 @@
+#include "app/ZGameScene.h"
+
+#include <cmath>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/ZGameClasses.h"
+#include "app/ZGameState.h"
+#include "app/ZSaveFile.h"
+#include "devices/ZVideoDevice.h"
+#include "objects/ZObjSchool.h"
+#include "render/ZRenderer.h"
+#include "render/ZView.h"
+#include "script/ZScriptParser.h"
+#include "ui/ZActionMap.h"
+#include "world/ZCommands.h"
+#include "world/ZGlobals.h"
+
+namespace {
+
+enum : int32_t {
+    kVerbExit = 24,
+    kVerbFov = 25,
+    kVerbScreenCapture = 27,
+    kVerbLoadScene = 28,
+    kVerbSaveScene = 29,
+    kVerbGameStart = 69,
+    kVerbSetGameTime = 78,
+};
+
+constexpr int32_t kCaptureLimit = 1000; // "dusk%03d" names
+
+// Scripts always see the actions, whoever owns the input.
+int32_t ScriptActionState(const char* action) {
+    return ZTheActionMap().GetActionState(nullptr, action, 1);
+}
+
+int32_t SlotOf(const char* args) {
+    return static_cast<int32_t>(std::strtol(args ? args : "", nullptr, 10));
+}
+
+} // namespace
+
+ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
+    : renderer(renderer_), settings(std::move(settings_)) {
+    AcquireGlobals();
+    next = this;
+    if (renderer) {
+        view = renderer->CreateView("perspective");
+        SetViewFov(kStartFov);
+        view->SetDepthRange(3.2f, 2560.0f);
+    }
+    ZGameState& game = ZTheGame();
+    game.world = this;
+    game.gameClock = game.realClock = 0.0f;
+    game.gameRunning = 0;
+    RegisterGameClasses();
+    Message("게임시작", "재시작");
+    if (!settings.map.empty()) {
+        std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 레벨";
+        RunCommands(this, command.c_str());
+        FollowLevelStart();
+    }
+}
+
+ZGameScene::~ZGameScene() {
+    DestroyPrototypes();
+    if (view && renderer)
+        renderer->DestroyObject(view);
+    view = nullptr;
+    // Every object goes now, while the engine's tables are still held.
+    std::vector<ZObjBase*> live;
+    for (void* v = Objects().First(); v; v = Objects().Next())
+        live.push_back(static_cast<ZObjBase*>(v));
+    for (ZObjBase* o : live)
+        DeleteObject(o, true);
+    ZGameState& game = ZTheGame();
+    if (game.world == this) {
+        game.world = nullptr;
+        game.scriptParser = nullptr;
+        ZTheActionMap().SetScriptOwner(nullptr);
+    }
+    ReleaseGlobals();
+}
+
+void ZGameScene::RegisterGameClasses() {
+    for (const ZGameClass& c : kGameClasses)
+        if (c.makePrototype)
+            RegisterClass(c.makePrototype(), c.name);
+}
+
+void ZGameScene::RefreshScriptParser() {
+    ZObjBase* parserObject = FindObject("ScriptParser");
+    ZTheGame().scriptParser = parserObject;
+    ZTheActionMap().SetScriptOwner(parserObject);
+    if (auto* parser = dynamic_cast<ZScriptParser*>(parserObject))
+        parser->SetActionStateSource(&ScriptActionState);
+}
+
+// A start script named on the command line takes the place of the interpreter's own.
+bool ZGameScene::StartScriptOverride() {
+    auto* parser = dynamic_cast<ZScriptParser*>(FindObject("ScriptParser"));
+    if (!parser)
+        return false;
+    char* text = ZScriptParser::ReadWholeFile(settings.startScript.c_str());
+    if (!text) {
+        std::fprintf(stderr, "duskhall: %s: start script not found\n",
+                     settings.startScript.c_str());
+        SendMessage("main", "exit", "");
+        return false;
+    }
+    bool ok = parser->LoadText(text, "DuskHall");
+    std::free(text);
+    return ok;
+}
+
+void ZGameScene::GameStart(const char* argument) {
+    char word[64];
+    NextWord(argument ? argument : "", word);
+    ZGameState& game = ZTheGame();
+    if (std::strcmp(word, "재시작") == 0) {
+        NameObject(this, "main");
+        // A restart asked for by a running script would otherwise leave two interpreters
+        // running "Process"; the old one goes with the next frame, after it has returned.
+        if (ZObjBase* old = FindObject("ScriptParser"))
+            DeleteObject(old, false);
+        RunCommands(this, "create ZScriptParser \"\"as ScriptParser");
+        RefreshScriptParser();
+        if (settings.startScript.empty()) {
+            SendMessage("ScriptParser", "초기화", "");
+            // The interpreter ends the game when it finds no start script; say why.
+            if (!next)
+                std::fprintf(stderr, "duskhall: %s: start script not found\n",
+                             ZScriptParser::kStartScript);
+        } else {
+            StartScriptOverride();
+        }
+    }
+    if (std::strcmp(word, "시작") == 0) {
+        game.gameRunning = 1;
+        game.gameClock = 0.0f;
+    } else if (std::strcmp(word, "멈춤") == 0) {
+        game.gameRunning = 0;
+    } else if (std::strcmp(word, "계속") == 0) {
+        game.gameRunning = 1;
+    }
+}
+
+int32_t ZGameScene::Message(const char* verb, const char* args) {
+    switch (VerbCode(verb)) {
+        case kVerbExit:
+            next = nullptr;
+            break;
+        case kVerbFov:
+            StartFov(std::strtof(args ? args : "", nullptr));
+            break;
+        case kVerbScreenCapture:
+            ScreenCapture();
+            break;
+        case kVerbLoadScene:
+            LoadScene(SlotOf(args));
+            break;
+        case kVerbSaveScene:
+            SaveScene(SlotOf(args));
+            break;
+        case kVerbGameStart:
+            GameStart(args);
+            break;
+        case kVerbSetGameTime:
+            ZTheGame().gameClock = std::strtof(args ? args : "", nullptr);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void ZGameScene::SetViewFov(float degrees) {
+    if (view)
+        view->SetFov(degrees * kAngleUnitsPerDegree);
+}
+
+void ZGameScene::StartFov(float degrees) {
+    fovStart = fovCurrent;
+    fovDelta = degrees - fovCurrent;
+    fovRemaining = 1.0f;
+}
+
+void ZGameScene::FollowLevelStart() {
+    if (!view || FindObject("카메라"))
+        return;
+    auto* level = dynamic_cast<ZObjSchool*>(FindObject("레벨"));
+    if (!level)
+        return;
+    if (const float* start = level->StartPosition()) {
+        // At eye height above the start, facing the way the map says.
+        constexpr float kEyeHeight = 20.0f;
+        const float yaw = level->StartAngle() * 3.14159265f / 180.0f;
+        const float forward[3] = {std::cos(yaw), 0.0f, std::sin(yaw)};
+        const float right[3] = {forward[2], 0.0f, -forward[0]};
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        const float eye[3] = {start[0], start[1] + kEyeHeight, start[2]};
+        view->SetCamera(right, up, forward, eye);
+    }
+}
+
+void ZGameScene::Update(float dt) {
+    ZGameState& game = ZTheGame();
+    ZTheActionMap().UpdateActions(dt, game.gameRunning, &game.realClock, &game.gameClock);
+    Frame(dt, game.gameRunning ? 0 : kFlagUpdateWhenPaused);
+    if (fovRemaining != 0.0f) {
+        const float r = fovRemaining;
+        fovCurrent = (1.0f - r * r * r * r) * fovDelta + fovStart;
+        SetViewFov(fovCurrent);
+        fovRemaining -= dt;
+        if (fovRemaining < 0.0f) {
+            fovRemaining = 0.0f;
+            fovCurrent = fovStart + fovDelta;
+            SetViewFov(fovCurrent);
+        }
+    }
+    // Until a camera object exists, the view stands at the level's start.
+    FollowLevelStart();
+    ++updates;
+    // A screenshot asked for after update N shows the picture of that very state: the
+    // scheduler may run several updates before its next draw, so the frame is drawn here.
+    for (int64_t shot : settings.shots)
+        if (shot == updates) {
+            Draw();
+            ScreenCapture();
+            break;
+        }
+    if (settings.frames > 0 && updates >= settings.frames)
+        next = nullptr;
+}
+
+void ZGameScene::Draw() {
+    if (view) {
+        view->BeginFrame(0);
+        DrawAll(view);
+        if (!ZTheGame().moviePlaying)
+            view->EndFrame();
+    }
+}
+
+std::string ZGameScene::ScreenCapture() {
+    if (::mkdir("capture", 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "duskhall: capture: %s\n", std::strerror(errno));
+        return {};
+    }
+    char path[32];
+    int32_t n = 0;
+    for (; n < kCaptureLimit; ++n) {
+        std::snprintf(path, sizeof path, "capture/dusk%03d.bmp", n);
+        FILE* f = std::fopen(path, "rb");
+        if (!f)
+            break;
+        std::fclose(f);
+    }
+    if (n == kCaptureLimit) {
+        std::fprintf(stderr, "duskhall: capture: all %d screenshot names are taken\n",
+                     kCaptureLimit);
+        return {};
+    }
+    ZVideoDevice* video = renderer ? renderer->video : nullptr;
+    int32_t done = video ? video->Command(5, 0, reinterpret_cast<intptr_t>(path)) : 0;
+    if (!done && settings.capture)
+        done = settings.capture(path, settings.captureContext) ? 1 : 0;
+    if (!done) {
+        std::fprintf(stderr, "duskhall: %s: the video device cannot save pictures\n", path);
+        return {};
+    }
+    return path;
+}
+
+std::string ZGameScene::SavePath(int32_t slot) {
+    char path[40];
+    std::snprintf(path, sizeof path, "save/zsav%d.sav", slot);
+    return path;
+}
+
+void ZGameScene::Print(const char* text, bool failure) {
+    SendMessage("콘솔", "문자출력", text);
+    std::FILE* stream = failure ? stderr : stdout;
+    std::fprintf(stream, "%s\n", text);
+    std::fflush(stream);
+}
+
+bool ZGameScene::SaveScene(int32_t slot) {
+    const std::string path = SavePath(slot);
+    std::vector<char> buffer(kSaveTextCapacity);
+    ZSaveText out(buffer.data(), buffer.size());
+    // Saving may name or message objects; walk a copy of the list.
+    std::vector<ZObjBase*> live;
+    for (void* v = Objects().First(); v; v = Objects().Next())
+        live.push_back(static_cast<ZObjBase*>(v));
+    for (ZObjBase* o : live)
+        o->Save(out, NameOf(o));
+    out.Format("Message %s \"setgametime %.2f\"\n", "main", ZTheGame().gameClock);
+    out.Format("Message %s \"게임시작 계속\"\n", "main");
+    char line[200];
+    if (out.Truncated()) {
+        // A cut text would restore a different game; the old save is kept instead.
+        std::snprintf(line, sizeof line, "SAVE FAILED %s: larger than 1 MiB", path.c_str());
+        Print(line, true);
+        return false;
+    }
+    std::string reason;
+    if (!ZWriteSaveFile(path.c_str(), out.Text(), out.Length(), reason)) {
+        std::snprintf(line, sizeof line, "SAVE FAILED %s: %s", path.c_str(), reason.c_str());
+        Print(line, true);
+        return false;
+    }
+    std::snprintf(line, sizeof line, "STORE %s !!!", path.c_str());
+    Print(line, false);
+    return true;
+}
+
+bool ZGameScene::LoadScene(int32_t slot) {
+    // A saved text that asks for a load again would recurse without end.
+    if (loading) {
+        std::fprintf(stderr, "duskhall: load refused: a saved game cannot load another\n");
+        return false;
+    }
+    const std::string path = SavePath(slot);
+    std::vector<char> text;
+    std::string reason;
+    // The current game stays until the whole file is known to be readable.
+    if (!ZReadSaveFile(path.c_str(), text, reason)) {
+        std::fprintf(stderr, "duskhall: load refused: %s\n", reason.c_str());
+        return false;
+    }
+    std::vector<ZObjBase*> live;
+    for (void* v = Objects().First(); v; v = Objects().Next())
+        live.push_back(static_cast<ZObjBase*>(v));
+    for (ZObjBase* o : live)
+        DeleteObject(o, false);
+    loading = true;
+    RunCommands(this, text.data());
+    loading = false;
+    RefreshScriptParser();
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/ZScene.h"
+#include "world/ZWorld.h"
+
+class ZRenderer;
+class ZView;
+
+// How a game scene is run beyond the defaults: what the command line asked for, and how a
+// picture is saved when the video device cannot do it itself.
+struct ZGameSceneSettings {
+    std::string startScript;    // empty: the interpreter's own start script
+    std::string map;            // a level file to create after start-up
+    int64_t frames = 0;         // end after this many updates (0: no limit)
+    std::vector<int64_t> shots; // a screenshot after each of these updates
+    // Saves the window's picture to path; used when the video device answers the screenshot
+    // command with 0 (the software devices do).
+    bool (*capture)(const char* path, void* context) = nullptr;
+    void* captureContext = nullptr;
+};
+
+// The game's only scene, which is at the same time the game world: it registers the object
+// classes, starts the script interpreter, runs the clocks and the world frame, animates the
+// field of view, takes screenshots and saves and restores games as command texts.
+class ZGameScene : public ZScene, public ZWorld {
+  public:
+    static constexpr float kStartFov = 60.0f;
+    static constexpr float kAngleUnitsPerDegree = 364.0889f;
+
+    explicit ZGameScene(ZRenderer* renderer, ZGameSceneSettings settings = {});
+    ~ZGameScene() override;
+
+    // Scene slots. The world's own Update slot is never called (the world is not in its own
+    // update list), so one Update serves both bases.
+    void Update(float dt) override;
+    void Draw() override;
+    using ZWorld::Draw;
+
+    // World slot 4: the verbs of the game world.
+    int32_t Message(const char* verb, const char* args) override;
+
+    // The operations behind the verbs, for the game and its tests.
+    void GameStart(const char* argument);
+    void StartFov(float degrees);
+    // The file written, or empty when nothing could be written.
+    std::string ScreenCapture();
+    bool SaveScene(int32_t slot);
+    bool LoadScene(int32_t slot);
+    static std::string SavePath(int32_t slot);
+
+    ZView* View() const { return view; }
+    float Fov() const { return fovCurrent; }
+    float FovRemaining() const { return fovRemaining; }
+    int64_t Updates() const { return updates; }
+
+  private:
+    void RegisterGameClasses();
+    void RefreshScriptParser();
+    bool StartScriptOverride();
+    void FollowLevelStart();
+    void SetViewFov(float degrees);
+    void Print(const char* text, bool failure);
+
+    ZRenderer* renderer;
+    ZGameSceneSettings settings;
+    ZView* view = nullptr;
+    float fovCurrent = kStartFov;
+    float fovDelta = 0.0f;
+    float fovStart = kStartFov;
+    float fovRemaining = 0.0f;
+    int64_t updates = 0;
+    bool loading = false;
+};

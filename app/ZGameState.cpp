@@ -1,0 +1,6 @@
+#include "app/ZGameState.h"
+
+ZGameState& ZTheGame() {
+    static ZGameState state;
+    return state;
+}

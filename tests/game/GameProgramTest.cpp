@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "devices/ZDeviceManager.h"
+#include "tests/support/TestSupport.h"
+
+using namespace dusk::test;
+
+namespace {
+
+// A folder laid out as the game is installed: the plug-in and the pack beside each other, and the
+// settings file of its own.
+class GameProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        fs::create_symlink(BinDir() + "/libgrelmark.so", dir.File("libgrelmark.so"));
+        fs::create_symlink(BinDir() + "/duskhall.nop", dir.File("duskhall.nop"));
+    }
+
+    // Runs the game in the folder; returns its exit code, or -1 when it did not exit.
+    int RunGame(const std::string& arguments, const std::string& folder = {}) {
+        const std::string command =
+            "cd '" + (folder.empty() ? dir.Path() : folder) + "' && DUSK_REGISTRY='" +
+            dir.File("registry.ini") + "' ALSOFT_DRIVERS=null '" + BinDir() + "/duskhall' " +
+            arguments + " > '" + dir.File("out.txt") + "' 2> '" + dir.File("err.txt") + "'";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Err() { return ReadFile(dir.File("err.txt")); }
+
+    // A 24- or 32-bit BMP as the devices write it.
+    struct Picture {
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels; // 0x00RRGGBB, top row first
+        // Pixels of a rectangle that are not black.
+        int Lit(int x0, int y0, int x1, int y1) const {
+            int lit = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    lit += pixels[static_cast<size_t>(y) * width + x] != 0;
+            return lit;
+        }
+    };
+    static bool ReadBmp(const std::string& path, Picture& picture) {
+        const std::string b = ReadFile(path);
+        if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+            return false;
+        uint32_t offset;
+        int32_t w, h;
+        uint16_t bits;
+        std::memcpy(&offset, b.data() + 10, 4);
+        std::memcpy(&w, b.data() + 18, 4);
+        std::memcpy(&h, b.data() + 22, 4);
+        std::memcpy(&bits, b.data() + 28, 2);
+        if ((bits != 24 && bits != 32) || w <= 0 || h == 0)
+            return false;
+        const int32_t rows = std::abs(h);
+        const size_t bytes = bits / 8, stride = (w * bytes + 3) & ~size_t(3);
+        if (offset + stride * rows > b.size())
+            return false;
+        picture.width = w;
+        picture.height = rows;
+        picture.pixels.assign(static_cast<size_t>(w) * rows, 0);
+        for (int32_t y = 0; y < rows; ++y) {
+            const size_t row = offset + stride * (h > 0 ? rows - 1 - y : y);
+            for (int32_t x = 0; x < w; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(b.data() + row + x * bytes);
+                picture.pixels[static_cast<size_t>(y) * w + x] = p[2] << 16 | p[1] << 8 | p[0];
+            }
+        }
+        return true;
+    }
+
+    // The level of a real map, with the palette its textures index.
+    std::string RealLevel() {
+        std::filesystem::create_directories(dir.File("data/test"));
+        std::filesystem::copy_file(TestData("maps/quake.pal"), dir.File("data/test/quake.pal"));
+        return "--map '" + TestData("maps/bsp29/lqdm2.bsp") + "'";
+    }
+
+    static std::string GlDevice() {
+        // The plug-in and its GL driver stay loaded to the end of the run: the driver's lasting
+        // allocations only look lost once its library is unloaded.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        static ZDeviceManager* manager = new ZDeviceManager(BinDir().c_str());
+        for (const char* n = manager->VideoDeviceNames(); *n; n += std::strlen(n) + 1)
+            if (std::strcmp(n, "SoftwareRenderer") != 0)
+                return n;
+        return {};
+    }
+
+    TempDir dir;
+};
+
+TEST_F(GameProgram, SoftwareDeviceRunsAndTakesAScreenshot) {
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 30 --shot 10"), 0)
+        << Err();
+    Picture p;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
+    EXPECT_EQ(p.width, 640);
+    EXPECT_EQ(p.height, 480);
+    // Nothing is in the world yet: the cleared picture, black to the last pixel.
+    EXPECT_EQ(p.Lit(0, 0, 640, 480), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("capture/dusk001.bmp")));
+}
+
+TEST_F(GameProgram, SoftwareDeviceShowsALevel) {
+    ASSERT_EQ(
+        RunGame("--video SoftwareRenderer --mode WindowMode --frames 12 --shot 10 " + RealLevel()),
+        0)
+        << Err();
+    Picture p;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
+    ASSERT_EQ(p.width, 640);
+    // The windowed software device draws a quarter-size picture in the top-left corner.
+    EXPECT_GT(p.Lit(0, 0, 320, 240), 320 * 240 * 3 / 10);
+    EXPECT_EQ(p.Lit(320, 0, 640, 480) + p.Lit(0, 240, 320, 480), 0);
+}
+
+TEST_F(GameProgram, GlDeviceRunsAndTakesScreenshots) {
+    const std::string gl = GlDevice();
+    if (gl.empty())
+        GTEST_SKIP() << "no GL video device on this display";
+    ASSERT_EQ(RunGame("--video '" + gl + "' --mode WindowMode --frames 30 --shot 10,20"), 0)
+        << Err();
+    for (const char* name : {"capture/dusk000.bmp", "capture/dusk001.bmp"}) {
+        Picture p;
+        ASSERT_TRUE(ReadBmp(dir.File(name), p)) << name;
+        EXPECT_EQ(p.width, 640);
+        EXPECT_EQ(p.height, 480);
+        EXPECT_EQ(p.Lit(0, 0, 640, 480), 0) << name;
+    }
+}
+
+TEST_F(GameProgram, GlDeviceShowsALevel) {
+    const std::string gl = GlDevice();
+    if (gl.empty())
+        GTEST_SKIP() << "no GL video device on this display";
+    ASSERT_EQ(
+        RunGame("--video '" + gl + "' --mode WindowMode --frames 12 --shot 10 " + RealLevel()), 0)
+        << Err();
+    Picture p;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
+    ASSERT_EQ(p.width, 640);
+    // The room around the start fills the screen.
+    EXPECT_GT(p.Lit(0, 0, 640, 480), 640 * 480 * 8 / 10);
+}
+
+TEST_F(GameProgram, StoredChoiceAndFallback) {
+    // No stored choice: the first device with its first mode, said once on stderr.
+    ASSERT_EQ(RunGame("--frames 3"), 0) << Err();
+    EXPECT_NE(Err().find("no video device chosen"), std::string::npos);
+    ASSERT_TRUE(WriteFile(dir.File("registry.ini"),
+                          "[HKEY_CURRENT_USER\\Software\\Brellum\\DuskHall]\n"
+                          "DefaultDevice=SoftwareRenderer|WindowMode\n"));
+    ASSERT_EQ(RunGame("--frames 3 --shot 1"), 0) << Err();
+    EXPECT_EQ(Err().find("no video device"), std::string::npos) << Err();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("capture/dusk000.bmp")));
+}
+
+// Starts the game without a frame limit, holds Escape down in its window for a moment and
+// returns the game's exit code (124 when it was still running after 20 s).
+int PressEscapeIn(const std::string& folder, const std::string& arguments) {
+    // Escape is pressed until the game has gone (at most ten times): on a busy machine the
+    // first press may come before the game reads its keys.
+    const std::string command =
+        "cd '" + folder + "' && DUSK_REGISTRY='" + folder + "/registry.ini' ALSOFT_DRIVERS=null " +
+        "timeout 20 '" + BinDir() + "/duskhall' " + arguments + " > /dev/null 2>&1 & game=$!; " +
+        "for i in $(seq 100); do xdotool search --name '^DuskHall$' > /dev/null 2>&1 && break; "
+        "sleep 0.1; done; sleep 0.5; for i in $(seq 10); do kill -0 $game 2> /dev/null || break; "
+        "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.5; done; wait $game";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(GameProgram, EscapeEndsTheGame) {
+    // The demo script ends the game on its "Escape" action.
+    EXPECT_EQ(PressEscapeIn(dir.Path(), "--video SoftwareRenderer --mode WindowMode"), 0);
+    // A script that reads no keys: the game itself ends on Escape.
+    ASSERT_TRUE(WriteFile(dir.File("quiet.scp"), "ScriptMain() { }\n"));
+    EXPECT_EQ(
+        PressEscapeIn(dir.Path(), "--video SoftwareRenderer --mode WindowMode --script quiet.scp"),
+        0);
+}
+
+TEST_F(GameProgram, CommandLineAnswers) {
+    EXPECT_EQ(RunGame("--help"), 0);
+    EXPECT_NE(ReadFile(dir.File("out.txt")).find("--shot"), std::string::npos);
+    EXPECT_EQ(RunGame("--version"), 0);
+    EXPECT_FALSE(ReadFile(dir.File("out.txt")).empty());
+    EXPECT_EQ(RunGame("--frames nine"), 2);
+    EXPECT_EQ(RunGame("--data /no/such/folder --frames 1"), 2);
+    EXPECT_NE(Err().find("/no/such/folder"), std::string::npos);
+}
+
+TEST_F(GameProgram, DataFolderOption) {
+    TempDir elsewhere;
+    ASSERT_EQ(RunGame("--data '" + dir.Path() +
+                          "' --video SoftwareRenderer --mode WindowMode --frames 5 --shot 2",
+                      elsewhere.Path()),
+              0)
+        << Err();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("capture/dusk000.bmp"))) << Err();
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.File("capture")));
+}
+
+} // namespace
