@@ -17,6 +17,7 @@
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "tests/support/TestSupport.h"
+#include "tests/video/VideoScene.h"
 
 namespace {
 
@@ -36,10 +37,19 @@ long StatusKiB(const char* key) {
     return 0;
 }
 
-// Starts a new peak measurement from the present resident size.
-void ResetPeak() {
+// The resident size before the first device of the run, with the peak measurement started
+// there: later runs of a benchmark find memory the earlier ones freed, so only the first start
+// counts. Run one benchmark per process to have each device's own figure.
+long StartPeak() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
+    clear.close();
+    return StatusKiB("VmRSS:");
+}
+
+long Baseline() {
+    static const long baseline = StartPeak();
+    return baseline;
 }
 
 void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
@@ -80,20 +90,38 @@ void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
         device->ReleaseTexture(l);
 }
 
-void GLScene(benchmark::State& state, bool multipass) {
+std::unique_ptr<ZD3DDevice> Descriptor(bool multipass) {
+    if (multipass)
+        return std::make_unique<ZD3DMultipassDevice>("bench");
+    return std::make_unique<ZD3DDevice>("bench");
+}
+
+// deviceOnly: the driver is loaded by a first device made and destroyed before measuring, so the
+// figure is what the device itself takes; otherwise it includes the driver and its threads,
+// which come with choosing the device.
+void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
+    long baseline = deviceOnly ? 0 : Baseline();
     if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display");
         return;
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    ResetPeak();
-    const long baseline = StatusKiB("VmRSS:");
+    if (deviceOnly) {
+        static const long warm = [&] {
+            std::unique_ptr<ZD3DDevice> first = Descriptor(multipass);
+            std::unique_ptr<ZVideoDevice> device(window ? first->Create("WindowMode", window)
+                                                        : nullptr);
+            if (device) {
+                device->BeginFrame(0, 3, 1.0f);
+                device->EndFrame();
+            }
+            device.reset();
+            return StartPeak();
+        }();
+        baseline = warm;
+    }
     {
-        std::unique_ptr<ZD3DDevice> descriptor;
-        if (multipass)
-            descriptor = std::make_unique<ZD3DMultipassDevice>("bench");
-        else
-            descriptor = std::make_unique<ZD3DDevice>("bench");
+        std::unique_ptr<ZD3DDevice> descriptor = Descriptor(multipass);
         std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
                                                     : nullptr);
         if (!device)
@@ -112,16 +140,61 @@ void BM_GLScene(benchmark::State& state) {
 void BM_GLMultipassScene(benchmark::State& state) {
     GLScene(state, true);
 }
+void BM_GLSceneDeviceMemory(benchmark::State& state) {
+    GLScene(state, false, true);
+}
+
+// The world-like scene of the video tests: three full-screen layers of 1200 quads each, drawn
+// back to front, textures in runs as a map's texture chains give them.
+void LayeredScene(benchmark::State& state, ZVideoDevice* device) {
+    dusk::test::TestScene scene(device, kWidth, kHeight);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        device->BeginFrame(0xFF000000, 3, 1.0f);
+        scene.Draw();
+        device->EndFrame();
+        ++frames;
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["polygons"] = scene.PolygonCount();
+}
+
+void BM_GLLayeredScene(benchmark::State& state) {
+    if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    {
+        std::unique_ptr<ZD3DDevice> descriptor = Descriptor(false);
+        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
+                                                    : nullptr);
+        if (!device)
+            state.SkipWithError("no GL device");
+        else
+            LayeredScene(state, device.get());
+    }
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
+void BM_SoftwareLayeredScene(benchmark::State& state) {
+    ZSoftwareDevice device(kWidth, kHeight);
+    LayeredScene(state, &device);
+}
 
 void BM_SoftwareScene(benchmark::State& state) {
-    ResetPeak();
-    const long baseline = StatusKiB("VmRSS:");
+    const long baseline = Baseline();
     ZSoftwareDevice device(kWidth, kHeight);
     DrawScene(state, &device, baseline);
 }
 
 BENCHMARK(BM_GLScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_GLMultipassScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GLSceneDeviceMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_GLLayeredScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_SoftwareLayeredScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_SoftwareScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace

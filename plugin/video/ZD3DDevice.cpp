@@ -14,20 +14,6 @@
 
 namespace {
 
-struct UploadFormat {
-    GLint internal;
-    GLenum format;
-    GLenum type;
-};
-
-// GL layouts of the four texel slots (same bit positions as the packed texels).
-constexpr UploadFormat kUploadFormats[kTexelSlots] = {
-    {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
-    {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
-    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
-    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
-};
-
 void BlendFactors(uint32_t key, GLenum& source, GLenum& dest) {
     switch (key) {
         case 1:
@@ -167,6 +153,9 @@ bool ZD3DDevice::Init(const char* mode, ZWindowHandle target) {
                           reinterpret_cast<void*>(offsetof(GLVertex, colour)));
     glVertexAttribPointer(kAttribTexCoords, 4, GL_FLOAT, GL_FALSE, sizeof(GLVertex),
                           reinterpret_cast<void*>(offsetof(GLVertex, u)));
+    glEnableVertexAttribArray(kAttribLayers);
+    glVertexAttribPointer(kAttribLayers, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex),
+                          reinterpret_cast<void*>(offsetof(GLVertex, layer0)));
 
     glGenSamplers(3, samplers);
     glSamplerParameteri(samplers[0], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -218,11 +207,7 @@ void ZD3DDevice::Shutdown() {
         return;
     const bool alive = WindowAlive();
     if (context && alive && SDL_GL_MakeCurrent(window, context) == 0) {
-        for (GLuint& t : textures) {
-            if (t)
-                glDeleteTextures(1, &t);
-            t = 0;
-        }
+        blocks.DeleteAll();
         ZDeleteGLPrograms(programs);
         if (samplers[0])
             glDeleteSamplers(3, samplers);
@@ -362,13 +347,29 @@ void ZD3DDevice::SetAlphaRef(float ref) {
 
 void ZD3DDevice::SetBlend(uint32_t blendKey) {
     cachedBlend = blendKey;
-    if (blendKey == stateBlend)
+}
+
+void ZD3DDevice::PrepareBlend(bool opaqueVertices) {
+    const uint32_t format = cachedFormat < 0 ? 0 : static_cast<uint32_t>(cachedFormat);
+    const bool textured = (format & (kFormatTex1 | kFormatTex2)) && boundName[0] != 0;
+    // Slots 0 and 1 have no alpha: their texels read as opaque.
+    const bool opaqueTexels = !textured || boundSlot[0] <= 1;
+    const bool opaque = opaqueVertices && opaqueTexels && (cachedBlend == 0 || cachedBlend == 4);
+    drawOpaque = opaque;
+    const uint32_t want = opaque ? kBlendOff : cachedBlend;
+    if (want == stateBlend)
         return;
     SubmitBatch();
-    GLenum source, dest;
-    BlendFactors(blendKey, source, dest);
-    glBlendFunc(source, dest);
-    stateBlend = blendKey;
+    if (want == kBlendOff) {
+        glDisable(GL_BLEND);
+    } else {
+        if (stateBlend == kBlendOff)
+            glEnable(GL_BLEND);
+        GLenum source, dest;
+        BlendFactors(want, source, dest);
+        glBlendFunc(source, dest);
+    }
+    stateBlend = want;
 }
 
 void ZD3DDevice::BindTexture(int unit, int32_t handle) {
@@ -376,9 +377,18 @@ void ZD3DDevice::BindTexture(int unit, int32_t handle) {
         handle = 0;
     if (boundTexture[unit] == handle)
         return;
-    SubmitBatch();
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, textures[handle]);
+    const ZGLTextureBlocks::Place& place = places[handle];
+    const GLuint name = (handle && place.block >= 0) ? blocks.Get(place.block).name : 0;
+    if (name != boundName[unit]) {
+        // Another array texture: the batch so far goes first. Within one array only the
+        // vertices' layer changes.
+        SubmitBatch();
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+        boundName[unit] = name;
+        boundSlot[unit] = name ? blocks.Get(place.block).slot : 0;
+    }
+    boundLayer[unit] = name ? static_cast<float>(place.layer) : -1.0f;
     boundTexture[unit] = handle;
 }
 
@@ -403,10 +413,9 @@ uint32_t ZD3DDevice::VertexFormat(uint32_t drawFlags) const {
 int32_t ZD3DDevice::ProgramIndex() const {
     // A stage without a texture passes its input on, so an unbound handle reads as white.
     const uint32_t format = cachedFormat < 0 ? 0 : static_cast<uint32_t>(cachedFormat);
-    const bool first =
-        (format & (kFormatTex1 | kFormatTex2)) && boundTexture[0] > 0 && textures[boundTexture[0]];
-    const bool second = (format & kFormatTex2) && boundTexture[1] > 0 && textures[boundTexture[1]];
-    return (first ? 1 : 0) | (second ? 2 : 0);
+    const bool first = (format & (kFormatTex1 | kFormatTex2)) && boundName[0] != 0;
+    const bool second = (format & kFormatTex2) && boundName[1] != 0;
+    return (first ? 1 : 0) | (second ? 2 : 0) | (drawOpaque ? kProgramOpaque : 0);
 }
 
 void ZD3DDevice::SetFog(float start, float end, uint32_t colour) {
@@ -444,6 +453,8 @@ void ZD3DDevice::Convert(const ZVertex* v, uint32_t drawFlags, uint32_t format, 
     out.v = v->v;
     out.lu = v->lu;
     out.lv = v->lv;
+    out.layer0 = -1.0f;
+    out.layer1 = -1.0f;
 }
 
 void ZD3DDevice::LightCopy(const GLVertex* from, int32_t count, GLVertex* to) {
@@ -494,10 +505,18 @@ ZD3DDevice::GLVertex* ZD3DDevice::BatchReserve(int32_t vertexCount, int32_t inde
 
 void ZD3DDevice::AppendPrimitive(const GLVertex* vertices, int32_t count, uint32_t type) {
     const GLenum mode = type == kFan ? GL_TRIANGLES : GL_LINES;
+    bool opaqueVertices = true;
+    for (int32_t i = 0; i < count; ++i)
+        opaqueVertices = opaqueVertices && (vertices[i].colour >> 24) == 255;
+    PrepareBlend(opaqueVertices);
     uint16_t* index = nullptr;
     uint16_t base = 0;
     GLVertex* at = BatchReserve(count, IndexCountFor(type, count), mode, index, base);
-    std::memcpy(at, vertices, sizeof(GLVertex) * static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        at[i] = vertices[i];
+        at[i].layer0 = boundLayer[0];
+        at[i].layer1 = boundLayer[1];
+    }
     if (type == kFan) {
         for (int32_t i = 1; i + 1 < count; ++i) {
             *index++ = base;
@@ -593,6 +612,11 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     if (valid == 0)
         return;
     if (allVertices && valid * 3 <= kBatchIndices) {
+        bool opaqueVertices = true;
+        if ((format & kFormatColour) && !lightCopy)
+            for (int32_t i = 0; i < vertexCount; ++i)
+                opaqueVertices = opaqueVertices && (vertices[i]->colour >> 24) == 255;
+        PrepareBlend(opaqueVertices);
         // The vertices once, the triangles by index.
         uint16_t* index = nullptr;
         uint16_t base = 0;
@@ -601,6 +625,8 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
             Convert(vertices[i], drawFlags, format, at[i]);
             if (lightCopy)
                 LightCopy(at + i, 1, at + i);
+            at[i].layer0 = boundLayer[0];
+            at[i].layer1 = boundLayer[1];
         }
         for (int32_t i = 0; i + 2 < indexCount; i += 3) {
             bool ok = true;
@@ -1003,7 +1029,7 @@ int32_t ZD3DDevice::CreateTexture(const ZBitmapInfoHeader* header, uint32_t text
     const int32_t last = lightMap ? kLastLightMap : kTextureHandles - 1;
     int32_t handle = 0;
     for (int32_t i = first; i <= last && !handle; ++i)
-        if (!textures[i])
+        if (places[i].block < 0)
             handle = i;
     if (!handle || !MakeCurrent())
         return 0; // the range is full: no texture rather than a stolen handle
@@ -1011,60 +1037,58 @@ int32_t ZD3DDevice::CreateTexture(const ZBitmapInfoHeader* header, uint32_t text
     const int32_t th = std::min(h, maxTextureSize);
     const int slot = ZTexelSlotFor(depth, textureFlags);
     const int levels = (textureFlags & ZTex::Mipmaps) ? 3 : 1;
-    const UploadFormat& f = kUploadFormats[slot];
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
     // Unit 2 is the loading unit, so the units used for drawing keep their bindings.
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    for (int level = 0; level < levels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, f.internal, std::max(1, tw >> level),
-                     std::max(1, th >> level), 0, f.format, f.type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    textures[handle] = texture;
-    textureSlot[handle] = static_cast<int8_t>(slot);
-    textureWidth[handle] = static_cast<int16_t>(tw);
-    textureHeight[handle] = static_cast<int16_t>(th);
-    textureLevels[handle] = static_cast<uint8_t>(levels);
+    if (!blocks.Allocate(tw, th, slot, levels, GL_TEXTURE2, places[handle]))
+        return 0;
     return handle;
 }
 
 void ZD3DDevice::UploadTexture(int32_t handle, const ZBitmapInfoHeader* header, const void* pixels,
                                uint32_t textureFlags) {
-    if (!isDevice || handle < 1 || handle >= kTextureHandles || !textures[handle])
+    if (!isDevice || handle < 1 || handle >= kTextureHandles || places[handle].block < 0)
         return;
     ZRgbaImage image;
     if (!ZDecodeImage(header, pixels, image) || !MakeCurrent())
         return;
     // Pending primitives see the picture they were drawn with.
     SubmitBatch();
-    const int slot = textureSlot[handle];
-    const ZTexelFormat& texel = ZTexelFormatOf(slot);
-    const UploadFormat& f = kUploadFormats[slot];
+    const ZGLTextureBlocks::Place place = places[handle];
+    const ZGLTextureBlocks::Block& block = blocks.Get(place.block);
+    const ZTexelFormat& texel = ZTexelFormatOf(block.slot);
+    GLenum format = 0, type = 0;
+    ZGLTextureBlocks::TexelLayout(block.slot, format, type);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, textures[handle]);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, block.name);
     std::vector<uint8_t> rgba;
     std::vector<uint8_t> packed;
-    for (int level = 0; level < textureLevels[handle]; ++level) {
-        const int32_t lw = std::max(1, textureWidth[handle] >> level);
-        const int32_t lh = std::max(1, textureHeight[handle] >> level);
+    std::vector<uint32_t> wide;
+    for (int level = 0; level < block.levels; ++level) {
+        const int32_t lw = std::max(1, block.width >> level);
+        const int32_t lh = std::max(1, block.height >> level);
         ZBoxFilter(image, lw, lh, rgba);
         packed.resize(static_cast<size_t>(lw) * lh * static_cast<size_t>(texel.bytes));
-        ZPackTexels(rgba.data(), lw * lh, slot, textureFlags, image.hasAlpha, packed.data());
-        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, lw, lh, f.format, f.type, packed.data());
+        ZPackTexels(rgba.data(), lw * lh, block.slot, textureFlags, image.hasAlpha, packed.data());
+        wide.resize(static_cast<size_t>(lw) * lh);
+        ZExpandTexels(packed.data(), lw * lh, block.slot, wide.data());
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, place.layer, lw, lh, 1, format, type,
+                        wide.data());
     }
 }
 
 void ZD3DDevice::ReleaseTexture(int32_t handle) {
-    if (!isDevice || handle < 1 || handle >= kTextureHandles || !textures[handle])
+    if (!isDevice || handle < 1 || handle >= kTextureHandles || places[handle].block < 0)
         return;
     if (!MakeCurrent())
         return;
     SubmitBatch();
-    glDeleteTextures(1, &textures[handle]);
-    textures[handle] = 0;
-    for (int32_t& bound : boundTexture)
-        if (bound == handle)
-            bound = -1; // rebind on next use
+    const GLuint gone = blocks.Free(places[handle]);
+    places[handle] = ZGLTextureBlocks::Place{};
+    for (int unit = 0; unit < 2; ++unit) {
+        if (boundTexture[unit] == handle)
+            boundTexture[unit] = -1; // looked up again on next use
+        if (gone && boundName[unit] == gone) {
+            boundName[unit] = 0; // GL unbinds a deleted texture
+            boundTexture[unit] = -1;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "devices/ZVideoDevice.h"
 #include "plugin/video/ZGL.h"
 #include "plugin/video/ZGLProgram.h"
+#include "plugin/video/ZGLTextureBlocks.h"
 #include "plugin/video/ZVideoMode.h"
 
 typedef void* SDL_GLContext;
@@ -52,6 +53,8 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
 
     int32_t OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) override;
 
+    // Array textures holding the device's textures, for tests.
+    int32_t TextureBlocks() const { return blocks.BlockCount(); }
     // The picture drawn so far as red, green, blue bytes, top row first (width * height * 3).
     bool ReadPicture(uint8_t* rgb);
     bool IsFullScreen() const { return fullScreen; }
@@ -74,8 +77,9 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
         float x, y, z, w;
         uint32_t colour; // ARGB, read by GL as blue, green, red, alpha bytes
         float u, v, lu, lv;
+        float layer0, layer1; // array layers of the two textures, stamped when batched
     };
-    static_assert(sizeof(GLVertex) == 36, "packed vertex");
+    static_assert(sizeof(GLVertex) == 44, "packed vertex");
 
     // Vertex formats, as bit sets.
     static constexpr uint32_t kFormatColour = 1;
@@ -112,6 +116,10 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     void SetDepthWrite(bool write);
     void SetAlphaRef(float ref);
     void SetBlend(uint32_t blendKey);
+    // Settles GL's blending for the primitive about to be batched: a primitive whose every texel
+    // and vertex is opaque under the alpha blends is drawn without blending and alpha test, which
+    // gives the same picture and lets the rasteriser skip hidden pixels.
+    void PrepareBlend(bool opaqueVertices);
     void BindTexture(int unit, int32_t handle);
     void SetFormat(uint32_t format);
     void UseProgramFor();
@@ -177,12 +185,9 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     ZGLProgram programs[kProgramCount];
     GLint maxTextureSize = 0;
 
-    // Texture table.
-    GLuint textures[kTextureHandles] = {};
-    int8_t textureSlot[kTextureHandles] = {};
-    int16_t textureWidth[kTextureHandles] = {};
-    int16_t textureHeight[kTextureHandles] = {};
-    uint8_t textureLevels[kTextureHandles] = {};
+    // Texture table: where each handle's texture lives (block -1: free handle).
+    ZGLTextureBlocks blocks;
+    ZGLTextureBlocks::Place places[kTextureHandles] = {};
 
     // Cached state: the flag bits last applied and what GL holds.
     static constexpr uint32_t kKeyBits = ZDraw::PointSample | ZDraw::DepthMask |
@@ -192,13 +197,18 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     uint32_t cachedBlend = 0;
     int64_t cachedFormat = -1;
     int32_t boundTexture[2] = {0, 0};
+    GLuint boundName[2] = {0, 0};   // the array texture each unit holds
+    float boundLayer[2] = {-1, -1}; // the layer of the bound handle
     int32_t currentProgram = -1;
     float alphaRef = 0.0f;
     // What GL holds now.
     GLenum stateDepthFunc = GL_LEQUAL;
     bool statePointSample = false;
     bool stateDepthWrite = true;
-    uint32_t stateBlend = 0;
+    uint32_t stateBlend = 0; // blend key held by GL; kBlendOff when blending is disabled
+    static constexpr uint32_t kBlendOff = 5;
+    bool drawOpaque = false;       // the primitive being batched is opaque
+    int32_t boundSlot[2] = {0, 0}; // texel slot of each unit's array texture
     bool wentFullScreen = false;
     float fog[3] = {0, 0, 0};
     float fogColour[4] = {0, 0, 0, 0};

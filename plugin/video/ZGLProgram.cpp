@@ -11,11 +11,13 @@ const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec4 aTexCoords;
+layout(location = 3) in vec2 aLayers;
 uniform vec2 uScale;
 invariant gl_Position;
 out vec4 vColour;
 out vec4 vTexCoords;
 out float vDepth;
+flat out vec2 vLayers;
 void main() {
     vec2 ndc = (aPosition.xy + 0.5) * uScale - 1.0;
     float w = aPosition.w;
@@ -23,6 +25,7 @@ void main() {
     vColour = aColour;
     vTexCoords = aTexCoords;
     vDepth = w;
+    vLayers = aLayers;
 }
 )";
 
@@ -31,8 +34,9 @@ const char* kFragmentShader = R"(
 in vec4 vColour;
 in vec4 vTexCoords;
 in float vDepth;
-uniform sampler2D uTexture0;
-uniform sampler2D uTexture1;
+flat in vec2 vLayers;
+uniform sampler2DArray uTexture0;
+uniform sampler2DArray uTexture1;
 uniform float uAlphaRef;
 uniform vec3 uFog;
 uniform vec4 uFogColour;
@@ -40,13 +44,15 @@ out vec4 oColour;
 void main() {
     vec4 c = vColour;
 #if TEXTURE0
-    c *= texture(uTexture0, vTexCoords.xy);
+    c *= texture(uTexture0, vec3(vTexCoords.xy, vLayers.x));
 #endif
 #if TEXTURE1
-    c.rgb *= texture(uTexture1, vTexCoords.zw).rgb;
+    c.rgb *= texture(uTexture1, vec3(vTexCoords.zw, vLayers.y)).rgb;
 #endif
+#if ALPHA_TEST
     if (c.a * 255.0 < uAlphaRef + 0.5)
         discard;
+#endif
     if (uFog.z != 0.0) {
         float f = clamp((uFog.y - vDepth) / (uFog.y - uFog.x), 0.0, 1.0);
         c.rgb = mix(uFogColour.rgb, c.rgb, f);
@@ -73,6 +79,8 @@ GLuint Link(int kind) {
     std::string defines = "#version 330 core\n";
     defines += (kind & 1) ? "#define TEXTURE0 1\n" : "#define TEXTURE0 0\n";
     defines += (kind & 2) ? "#define TEXTURE1 1\n" : "#define TEXTURE1 0\n";
+    // Opaque primitives always pass the test; without it the rasteriser may test depth first.
+    defines += (kind & 4) ? "#define ALPHA_TEST 0\n" : "#define ALPHA_TEST 1\n";
     GLuint vs = Compile(GL_VERTEX_SHADER, defines + kVertexShader);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, defines + kFragmentShader);
     if (!vs || !fs) {

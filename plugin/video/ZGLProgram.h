@@ -11,7 +11,8 @@ enum ZGLProgramKind : int {
     kProgramTexture = 1,     // first texture times vertex colour
     kProgramTwoTextures = 3, // first texture times vertex colour, times the light map
     kProgramLightMap = 2,    // light map times vertex colour (no first texture)
-    kProgramCount = 4,
+    kProgramOpaque = 4,      // added: without the alpha test, for primitives that are opaque
+    kProgramCount = 8,
 };
 
 // One linked program and the uniform values last sent to it.
@@ -36,3 +37,4 @@ void ZDeleteGLPrograms(ZGLProgram programs[kProgramCount]);
 constexpr GLuint kAttribPosition = 0;
 constexpr GLuint kAttribColour = 1;
 constexpr GLuint kAttribTexCoords = 2;
+constexpr GLuint kAttribLayers = 3;

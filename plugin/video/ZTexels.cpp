@@ -125,34 +125,36 @@ void ZBoxFilter(const ZRgbaImage& image, int32_t width, int32_t height, std::vec
     std::vector<double> xw, yw;
     BuildSpans(image.width, width, xs, xw);
     BuildSpans(image.height, height, ys, yw);
-    // Horizontal pass into one row of doubles per source row, then the vertical pass.
-    std::vector<double> rows(static_cast<size_t>(image.height) * width * 4, 0.0);
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* src = image.rgba.data() + static_cast<size_t>(y) * image.width * 4;
-        double* dst = rows.data() + static_cast<size_t>(y) * width * 4;
-        for (int32_t x = 0; x < width; ++x) {
-            const Span& s = xs[static_cast<size_t>(x)];
-            double acc[4] = {0, 0, 0, 0};
-            for (int32_t k = 0; k < s.count; ++k) {
-                double w = xw[static_cast<size_t>(s.weightStart + k)];
-                const uint8_t* p = src + static_cast<size_t>(s.first + k) * 4;
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += w * p[c];
-            }
-            for (int c = 0; c < 4; ++c)
-                dst[x * 4 + c] = acc[c];
-        }
-    }
+    // One output row at a time: each source row it covers is filtered across and added with its
+    // weight, so only two rows of sums are held whatever the image size.
+    std::vector<double> across(static_cast<size_t>(width) * 4);
+    std::vector<double> sum(static_cast<size_t>(width) * 4);
     for (int32_t y = 0; y < height; ++y) {
         const Span& s = ys[static_cast<size_t>(y)];
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int32_t k = 0; k < s.count; ++k) {
+            const double rowWeight = yw[static_cast<size_t>(s.weightStart + k)];
+            const uint8_t* src =
+                image.rgba.data() + static_cast<size_t>(s.first + k) * image.width * 4;
+            for (int32_t x = 0; x < width; ++x) {
+                const Span& t = xs[static_cast<size_t>(x)];
+                double acc[4] = {0, 0, 0, 0};
+                for (int32_t j = 0; j < t.count; ++j) {
+                    const double w = xw[static_cast<size_t>(t.weightStart + j)];
+                    const uint8_t* p = src + static_cast<size_t>(t.first + j) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += w * p[c];
+                }
+                for (int c = 0; c < 4; ++c)
+                    across[static_cast<size_t>(x) * 4 + c] = acc[c];
+            }
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i] += rowWeight * across[i];
+        }
         uint8_t* dst = out.data() + static_cast<size_t>(y) * width * 4;
-        for (int32_t x = 0; x < width * 4; ++x) {
-            double acc = 0;
-            for (int32_t k = 0; k < s.count; ++k)
-                acc += yw[static_cast<size_t>(s.weightStart + k)] *
-                       rows[static_cast<size_t>(s.first + k) * width * 4 + x];
-            long v = std::lround(acc);
-            dst[x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        for (size_t i = 0; i < sum.size(); ++i) {
+            const long v = std::lround(sum[i]);
+            dst[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
     }
 }
@@ -183,5 +185,32 @@ void ZPackTexels(const uint8_t* rgba, int32_t count, int slot, uint32_t textureF
         } else {
             std::memcpy(out + i * 4, &t, 4);
         }
+    }
+}
+
+void ZExpandTexels(const uint8_t* packed, int32_t count, int slot, uint32_t* out) {
+    const ZTexelFormat& f = ZTexelFormatOf(slot);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t t = 0;
+        if (f.bytes == 2) {
+            uint16_t v = 0;
+            std::memcpy(&v, packed + i * 2, 2);
+            t = v;
+        } else {
+            std::memcpy(&t, packed + i * 4, 4);
+        }
+        uint32_t channel[4] = {0, 0, 0, 255};
+        for (int c = 0; c < 4; ++c) {
+            if (!f.mask[c])
+                continue;
+            const int width = 8 - f.right[c];
+            uint32_t v = (t & f.mask[c]) >> f.position[c];
+            v <<= 8 - width;
+            // Fill the low bits from the top ones: 5 bits 11111 become 8 bits 11111111.
+            for (int filled = width; filled < 8; filled += width)
+                v |= v >> width;
+            channel[c] = v & 255;
+        }
+        out[i] = (channel[3] << 24) | (channel[0] << 16) | (channel[1] << 8) | channel[2];
     }
 }

@@ -46,6 +46,10 @@ void ZBoxFilter(const ZRgbaImage& image, int32_t width, int32_t height, std::vec
 // The key colour of texture flag bits 13-27 in a slot's layout (alpha bits clear).
 uint32_t ZKeyTexel(int slot, uint32_t textureFlags);
 
+// Widens packed texels of a slot to 32-bit blue, green, red, alpha words (alpha 255 for slots
+// without alpha), repeating each channel's top bits into its low bits as a display does.
+void ZExpandTexels(const uint8_t* packed, int32_t count, int slot, uint32_t* out);
+
 // Packs count RGBA texels into a slot's layout, applying the colour key and alpha-bit rules.
 // out receives count * bytes of the slot.
 void ZPackTexels(const uint8_t* rgba, int32_t count, int slot, uint32_t textureFlags,

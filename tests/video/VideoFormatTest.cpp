@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "devices/ZVideoDevice.h"
+#include "plugin/video/ZGLContext.h"
 #include "plugin/video/ZScreenshot.h"
 #include "plugin/video/ZTexels.h"
 #include "plugin/video/ZVideoMode.h"
@@ -118,6 +120,22 @@ TEST(VideoTexels, PacksEachSlotByItsMasks) {
     EXPECT_EQ(t16 >> 12, 15); // images without alpha are opaque
     ZPackTexels(rgba, 1, 1, 0, true, reinterpret_cast<uint8_t*>(&t32));
     EXPECT_EQ(t32 & 0xFFFFFF, 0xFF8010u);
+}
+
+TEST(VideoTexels, WidensPackedTexelsAsTheDisplayDoes) {
+    const uint16_t texels[] = {0xFFFF, (25 << 11) | (40 << 5) | 12, 0x0000};
+    uint32_t out[3];
+    ZExpandTexels(reinterpret_cast<const uint8_t*>(texels), 3, 0, out);
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
+    EXPECT_EQ(out[1], 0xFF000000u | (206u << 16) | (162u << 8) | 99u);
+    EXPECT_EQ(out[2], 0xFF000000u); // no alpha in the slot: opaque
+    const uint16_t keyed[] = {0x0000, 0x8000 | (31 << 10)};
+    ZExpandTexels(reinterpret_cast<const uint8_t*>(keyed), 2, 2, out);
+    EXPECT_EQ(out[0], 0u); // a keyed texel stays fully transparent
+    EXPECT_EQ(out[1], 0xFFFF0000u);
+    const uint16_t four[] = {(8 << 12) | (15 << 8) | (1 << 4)};
+    ZExpandTexels(reinterpret_cast<const uint8_t*>(four), 1, 3, out);
+    EXPECT_EQ(out[0], (0x88u << 24) | (0xFFu << 16) | (0x11u << 8));
 }
 
 TEST(VideoTexels, DecodesPaletteTrueColourAndAlphaImages) {
@@ -236,4 +254,21 @@ TEST(VideoScreenshot, WritesBottomUpPaddedBmp) {
     EXPECT_TRUE(Near(back.At(2, 1), 0, 0, gamma[100], 0));
     // An unwritable file is skipped.
     EXPECT_FALSE(ZWriteScreenshot(dir.File("missing/shot.bmp").c_str(), 3, 2, rgb, gamma));
+}
+
+TEST(VideoMode, NoDisplayMeansNoHardwareDescriptor) {
+    // Without a display the plug-in still lists its other devices; the GL probe gives up quietly.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::vector<ZVideoDevice*> list;
+    ZAppendGLDescriptors(list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ZGLModeList(), std::string(1, '\0')); // just the end of the list
+    for (ZVideoDevice* d : list)
+        delete d;
+    unsetenv("SDL_VIDEODRIVER");
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/ZList.h"
 #include "platform/ZMessages.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
@@ -178,6 +179,28 @@ TEST_P(VideoGL, LightMapModulatesTheTexture) {
         << int(p.At(100, 100)[0]) << " " << int(p.At(100, 100)[1]) << " " << int(p.At(100, 100)[2]);
 }
 
+TEST_P(VideoGL, DeferredAndIndexedPrimitivesTakeTheirLightMaps) {
+    TestImage wall(16, 16);
+    wall.Fill(200, 200, 200);
+    TestImage light(4, 4);
+    light.Fill(128, 128, 128);
+    const int32_t texture = MakeTexture(device.get(), wall, 0);
+    const int32_t lightMap = MakeTexture(device.get(), light, ZTex::LightMap);
+    const uint32_t flags = static_cast<uint32_t>(texture) | LightMapFlag(lightMap);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    Quad deferred(0, 0, 100, 100, 0xFFFFFFFF);
+    deferred.Draw(device.get(), flags | ZDraw::Deferred);
+    Quad mesh(200, 0, 300, 100, 0xFFFFFFFF);
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    device->DrawIndexed(mesh.list, 4, indices, 6, flags);
+    EXPECT_EQ(device->Flush(), 1);
+    Picture p = Read("lightmap_deferred");
+    device->EndFrame();
+    // 200 reads back as 206 (red, blue) and 202 (green); 128 as 132 and 130.
+    EXPECT_TRUE(Near(p.At(50, 50), 206 * 132 / 255, 202 * 130 / 255, 206 * 132 / 255, 3));
+    EXPECT_TRUE(Near(p.At(250, 50), 206 * 132 / 255, 202 * 130 / 255, 206 * 132 / 255, 3));
+}
+
 TEST_P(VideoGL, ColourKeyedTexelsAreTransparent) {
     const uint32_t key = ZTex::ColourKey | (31u << ZTex::KeyRedShift) | (31u << ZTex::KeyBlueShift);
     TestImage image(8, 8);
@@ -265,6 +288,54 @@ TEST_P(VideoGL, IndexedTrianglesAndLines) {
     EXPECT_TRUE(Near(p.At(250, 60), 0, 0, 0, 0));
 }
 
+TEST_P(VideoGL, ClosedOutlinesAndTheirLimit) {
+    std::vector<ZVertex> ring;
+    for (int i = 0; i < 64; ++i) {
+        const double a = i * 6.283185307 / 64;
+        ring.push_back(MakeVertex(static_cast<float>(400 + 50 * std::cos(a)),
+                                  static_cast<float>(300 + 50 * std::sin(a)), 0.5f, 0xFFFFFF00));
+    }
+    std::vector<ZVertex*> list;
+    for (ZVertex& v : ring)
+        list.push_back(&v);
+    list.push_back(nullptr);
+    ZVertex square[4] = {MakeVertex(10, 10, 0.5f, 0xFF00FFFF), MakeVertex(60, 10, 0.5f, 0xFF00FFFF),
+                         MakeVertex(60, 60, 0.5f, 0xFF00FFFF),
+                         MakeVertex(10, 60, 0.5f, 0xFF00FFFF)};
+    ZVertex* squareList[5] = {&square[0], &square[1], &square[2], &square[3], nullptr};
+    const uint32_t outline = 1u << ZDraw::KindShift;
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->DrawPolygon(squareList, outline, 4);
+    // More vertices than an outline may have: refused, nothing drawn.
+    device->DrawPolygon(list.data(), outline, 64);
+    Picture p = Read("outline");
+    device->EndFrame();
+    EXPECT_TRUE(Near(p.At(35, 10), 0, 255, 255, 0));
+    EXPECT_TRUE(Near(p.At(10, 35), 0, 255, 255, 0)); // the closing edge
+    EXPECT_TRUE(Near(p.At(35, 35), 0, 0, 0, 0));
+    EXPECT_TRUE(Near(p.At(450, 300), 0, 0, 0, 0));
+}
+
+TEST_P(VideoGL, FogMixesTowardsItsColourWithDepth) {
+    auto at = [](float x, float rhw) {
+        return MakeVertex(x, 0, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0, rhw);
+    };
+    device->SetFog(0.0f, 200.0f, 0xFFFF0000);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    ZVertex v[4] = {at(0, 0.01f), at(100, 0.01f), at(100, 0.01f), at(0, 0.01f)};
+    v[2].sy = v[3].sy = 50;
+    ZVertex* list[5] = {&v[0], &v[1], &v[2], &v[3], nullptr};
+    device->DrawPolygon(list, 0, 4);
+    device->SetFog(5.0f, 5.0f, 0); // equal ends: fog off
+    Quad clear(200, 0, 300, 50, 0xFFFFFFFF);
+    clear.Draw(device.get(), 0);
+    Picture p = Read("fog");
+    device->EndFrame();
+    // At depth 100 of a 0-200 fog the colour is half way to red.
+    EXPECT_TRUE(Near(p.At(50, 25), 255, 128, 128, 2));
+    EXPECT_TRUE(Near(p.At(250, 25), 255, 255, 255, 0));
+}
+
 TEST_P(VideoGL, TextureHandleRanges) {
     TestImage image(4, 4);
     std::vector<int32_t> lightMaps;
@@ -283,6 +354,37 @@ TEST_P(VideoGL, TextureHandleRanges) {
     device->ReleaseTexture(-1);
 }
 
+TEST_P(VideoGL, TexturesOfOneKindShareStorage) {
+    TestImage a(64, 64), b(32, 64);
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 10; ++i)
+        handles.push_back(MakeTexture(device.get(), a, 0));
+    EXPECT_EQ(device->TextureBlocks(), 1);
+    handles.push_back(MakeTexture(device.get(), b, 0));
+    handles.push_back(MakeTexture(device.get(), a, ZTex::Mipmaps));
+    handles.push_back(MakeTexture(device.get(), a, ZTex::DeepRgb));
+    EXPECT_EQ(device->TextureBlocks(), 4);
+    // Two textures of one array drawn side by side stay one draw call.
+    TestImage red(64, 64), green(64, 64);
+    red.Fill(255, 0, 0);
+    green.Fill(0, 255, 0);
+    device->UploadTexture(handles[0], &red.header, red.pixels.data(), 0);
+    device->UploadTexture(handles[1], &green.header, green.pixels.data(), 0);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    const uint64_t before = device->DrawCalls();
+    Quad left(0, 0, 50, 50, 0xFFFFFFFF), right(50, 0, 100, 50, 0xFFFFFFFF);
+    left.Draw(device.get(), static_cast<uint32_t>(handles[0]));
+    right.Draw(device.get(), static_cast<uint32_t>(handles[1]));
+    Picture p = Read();
+    EXPECT_EQ(device->DrawCalls() - before, 1u);
+    EXPECT_TRUE(Near(p.At(25, 25), 255, 0, 0, 0));
+    EXPECT_TRUE(Near(p.At(75, 25), 0, 255, 0, 0));
+    device->EndFrame();
+    for (int32_t h : handles)
+        device->ReleaseTexture(h);
+    EXPECT_EQ(device->TextureBlocks(), 0);
+}
+
 TEST_P(VideoGL, CommandsAnswerAsTheInterfaceSays) {
     EXPECT_EQ(device->Command(7, 0, 0), 0); // no back-buffer object on GL
     EXPECT_EQ(device->Command(99, 0, 0), 1);
@@ -298,6 +400,35 @@ TEST_P(VideoGL, CommandsAnswerAsTheInterfaceSays) {
     EXPECT_TRUE(Near(p.At(15, 30), 0, 0, 0, 0));
     device->EndFrame();
     EXPECT_EQ(device->Command(12, 0, 0), 1);
+}
+
+TEST_P(VideoGL, PresentRectanglesSetTheShownPicture) {
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    Quad left(0, 0, 320, 480, 0xFFFFFFFF);
+    left.Draw(device.get(), 0);
+    device->EndFrame();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    // Show the left half of the picture in a 160 x 240 part of the window.
+    ZRect dest{x, y, x + 160, y + 240}, source{0, 0, 320, 480};
+    EXPECT_EQ(
+        device->Command(10, reinterpret_cast<intptr_t>(&dest), reinterpret_cast<intptr_t>(&source)),
+        1);
+    EXPECT_EQ(device->GetWidth(), 160);
+    EXPECT_EQ(device->GetHeight(), 240);
+    Picture p = Read("present_rectangles");
+    EXPECT_TRUE(Near(p.At(80, 120), 255, 255, 255, 0));
+    EXPECT_TRUE(Near(p.At(159, 239), 255, 255, 255, 0));
+    device->EndFrame();
+    // Missing or empty rectangles change nothing.
+    ZRect empty{0, 0, 0, 0};
+    EXPECT_EQ(device->Command(10, 0, reinterpret_cast<intptr_t>(&source)), 1);
+    EXPECT_EQ(device->Command(10, reinterpret_cast<intptr_t>(&empty),
+                              reinterpret_cast<intptr_t>(&source)),
+              1);
+    EXPECT_EQ(device->GetWidth(), 160);
+    // Setting the window it already has.
+    EXPECT_EQ(device->Command(9, reinterpret_cast<intptr_t>(window), 0), 1);
 }
 
 TEST_P(VideoGL, ResizeRemakesTheTargetOnlyWhenTheSizeChanges) {
@@ -326,6 +457,17 @@ TEST_P(VideoGL, ResizeRemakesTheTargetOnlyWhenTheSizeChanges) {
     device->EndFrame();
     EXPECT_TRUE(Near(p.At(w - 1, h - 1), 255, 255, 255, 0));
     EXPECT_EQ(hook->OnMessage(ZMsg::Move, 0, ZMsg::PackXY(20, 30)), 1);
+}
+
+TEST_P(VideoGL, DestroyedDeviceLeavesTheHookList) {
+    ZList hooks(32, 64);
+    ZMessageHook* hook = device->GetMessageHook();
+    ASSERT_NE(hook, nullptr);
+    hook->RegisterIn(&hooks, window);
+    ASSERT_FALSE(hooks.IsEmpty());
+    EXPECT_EQ(static_cast<ZHookRecord*>(hooks.First())->hook, hook);
+    device.reset();
+    EXPECT_TRUE(hooks.IsEmpty());
 }
 
 TEST_P(VideoGL, ScreenshotIsTheGammaCorrectedPicture) {
@@ -396,8 +538,44 @@ TEST(VideoGLMultipass, SceneMatchesTheSinglePassDevice) {
     // The light maps multiplied in afterwards give the picture of the one-pass blend, up to the
     // rounding of the intermediate picture.
     EXPECT_LE(MaxDifference(pictures[0], pictures[1]), 3);
-    // Polygons of a run share one draw call.
-    EXPECT_LT(calls[0], 3600u / 4);
+    // Textures of one size share an array texture, so the whole scene is a few draw calls.
+    EXPECT_LE(calls[0], 4u);
+    CloseTestWindow(window);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VideoGLFullScreen, DrawsAtTheModeSizeAndGivesTheWindowBack) {
+    SDL_Window* window = OpenTestWindow();
+    ASSERT_NE(window, nullptr);
+    ZD3DDevice descriptor("test renderer");
+    std::unique_ptr<ZD3DDevice> device(
+        static_cast<ZD3DDevice*>(descriptor.Create("w640 h480 b16", window)));
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    EXPECT_TRUE(device->IsFullScreen());
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(device->GetWidth(), 640);
+    EXPECT_EQ(device->GetHeight(), 480);
+    // Window messages change nothing in full screen.
+    EXPECT_EQ(device->OnMessage(ZMsg::Size, ZMsg::SizeRestored, ZMsg::PackXY(100, 100)), 1);
+    EXPECT_EQ(device->GetWidth(), 640);
+    device->BeginFrame(0xFF000000, 3, 1.0f);
+    Quad q(0, 0, 320, 480, 0xFFFF8040);
+    q.Draw(device.get(), 0);
+    device->EndFrame();
+    Picture p;
+    p.width = 640;
+    p.height = 480;
+    p.rgb.resize(640 * 480 * 3);
+    ASSERT_TRUE(device->ReadPicture(p.rgb.data()));
+    SavePng(PictureDir() + "/fullscreen16.png", p);
+    // A 16-bit target: channels keep 5, 6 and 5 bits, widened by shifting.
+    EXPECT_TRUE(Near(p.At(100, 100), 0xF8, 0x80, 0x40, 0)) << int(p.At(100, 100)[1]);
+    EXPECT_TRUE(Near(p.At(500, 100), 0, 0, 0, 0));
+    device.reset();
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
     CloseTestWindow(window);
 }
 

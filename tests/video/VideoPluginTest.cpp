@@ -103,6 +103,11 @@ TEST(PLUGIN_SUITE, RefusesUnknownModes) {
         EXPECT_EQ(gl->Create(mode, window), nullptr) << mode;
     EXPECT_EQ(gl->Create("WindowMode", nullptr), nullptr);
     CloseTestWindow(window);
+    // A window made without GL cannot carry the device.
+    SDL_Window* plain = SDL_CreateWindow("plain", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(gl->Create("WindowMode", plain), nullptr);
+    SDL_DestroyWindow(plain);
 }
 
 // A light-mapped quad and a screenshot taken before the frame is finished: the single-pass device
