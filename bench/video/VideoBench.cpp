@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "bench/software/ZBenchScene.h"
+#include "bench/support/BenchMemory.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
@@ -26,24 +26,10 @@ constexpr int kHeight = 480;
 constexpr int kPolygons = 3000;
 constexpr double kOverdraw = 3.0;
 
-// Resident and peak resident memory of the process, in KiB.
-long StatusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, length, key) == 0)
-            return std::atol(line.c_str() + length + 1);
-    return 0;
-}
+using zbench::StatusKiB;
 
-// The resident size before the first device of the run, with the peak measurement started
-// there: later runs of a benchmark find memory the earlier ones freed, so only the first start
-// counts. Run one benchmark per process to have each device's own figure.
 long StartPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.close();
+    zbench::ResetPeak();
     return StatusKiB("VmRSS:");
 }
 
