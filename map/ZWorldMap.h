@@ -11,6 +11,7 @@
 #include "map/ZLightmapAllocator.h"
 #include "map/ZWorldMapTypes.h"
 
+class ZBillboard;
 class ZBitmap;
 class ZBspFile;
 class ZLightmapBlocks;
@@ -80,6 +81,16 @@ class ZWorldMap {
     int32_t DrawModeNow() const { return drawMode; }
     const std::vector<int32_t>& VisibleLeaves() const { return visibleLeaves; }
     int32_t FacesDrawn() const { return facesDrawn; }
+    // Light flares: the picture drawn over every light that is on, fading in when nothing is in
+    // the way and out when something is.
+    void SetFlareImage(const char* file);
+    // Decides for each light that is on and was in view (or is still fading) whether the line
+    // from the camera to it is free.
+    void UpdateFlares(const float* camera);
+    void DrawFlares(ZView* view, float elapsed);
+    float FlareFade(int32_t light) const {
+        return light >= 0 && size_t(light) < flareFade.size() ? flareFade[size_t(light)] : 0.0f;
+    }
     // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
     void DrawDebugPaths(ZView* view);
     // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
@@ -289,6 +300,9 @@ class ZWorldMap {
         int32_t radius;
     };
     std::vector<DynamicLight> dynamicLights;
+    std::unique_ptr<ZBillboard> flare;
+    std::vector<float> flareFade;
+    std::vector<uint8_t> flareVisible;
     std::vector<int32_t> litNow, litBefore; // faces on temporary blocks, this round and last
     std::vector<uint16_t> faceLitMark;
     uint16_t lightRound = 1;

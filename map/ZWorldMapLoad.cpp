@@ -11,6 +11,7 @@
 #include "map/ZLightmapBlocks.h"
 #include "map/ZSkyBox.h"
 #include "map/ZWorldMap.h"
+#include "render/ZBillboard.h"
 #include "render/ZBitmap.h"
 #include "render/ZRenderer.h"
 

@@ -10,6 +10,7 @@
 #include "map/ZWorldMap.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
+#include "render/ZView.h"
 #include "world/ZWorld.h"
 
 namespace {
@@ -64,6 +65,7 @@ bool ZObjSchool::Load(const char* file) {
     SetFlags(kLevelFlags, 0);
     map->SetGamma(kGamma);
     map->SetSky("data/map/sky/");
+    map->SetFlareImage("data/misc/~flare_bulb.bmp");
     ApplyFloorTable();
     LoadWalkNodes();
     for (LightSlot& s : lights)
@@ -183,6 +185,11 @@ void ZObjSchool::Draw(ZView* view) {
     }
     map->SetThunder(int32_t(ThunderLevel()));
     map->Draw(view);
+    if (view) {
+        map->UpdateFlares(view->position);
+        map->DrawFlares(view, clock - lastFlareDraw);
+    }
+    lastFlareDraw = clock;
     if (glowCheck && clock > nextGlowCheck)
         nextGlowCheck = clock + 0.8f;
     if (showWalkNodes)

@@ -78,6 +78,7 @@ class ZObjSchool : public ZObjBase {
     float nextGlowCheck = 0.0f;
     bool showWalkNodes = false;
     float lastGlowDraw = 0.0f;
+    float lastFlareDraw = 0.0f;
     std::vector<float> pathBuffer;
     ZLightRecord lightRecord{};
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "render/ZBillboard.h"
 #include "render/ZOrthoView.h"
 #include "render/ZPerspectiveView.h"
 #include "render/ZWadArchive.h"
@@ -218,7 +219,8 @@ ZTextFont* ZRenderer::LoadTextFont(const char* name) {
     return nullptr;
 }
 ZBillboard* ZRenderer::LoadBillboard(const char* image, uint32_t textureFlags) {
-    return nullptr;
+    const int32_t texture = LoadTexture(image, textureFlags);
+    return texture ? new ZBillboard(this, texture) : nullptr;
 }
 ZSkyBox* ZRenderer::LoadSky(const char* name) {
     return nullptr;

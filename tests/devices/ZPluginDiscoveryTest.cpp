@@ -79,8 +79,16 @@ TEST(ZPluginDiscoveryTool, DevlistListsTheRealPlugIn) {
     while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
         out.append(chunk, n);
     EXPECT_EQ(pclose(pipe), 0) << out;
-    EXPECT_NE(out.find("\"SoftwareRenderer\"\n    mode \"WindowMode\"\n"), std::string::npos)
+    EXPECT_NE(
+        out.find("\"SoftwareRenderer\"\n    mode \"WindowMode\"\n    mode \"w640 h480 b16\"\n"),
+        std::string::npos)
         << out;
+    // The GL device comes first, under its renderer's name, with the window mode and the
+    // display's modes.
+    const size_t gl = out.find("video 0 \"");
+    ASSERT_NE(gl, std::string::npos) << out;
+    EXPECT_EQ(out.find("video 0 \"SoftwareRenderer\""), std::string::npos) << out;
+    EXPECT_NE(out.find("    mode \"WindowMode\"\n    mode \"w", gl), std::string::npos) << out;
     EXPECT_NE(out.find("input 0 \"DirectInput\"\n    mode \"Keyboard\"\n    mode \"Mouse\"\n"),
               std::string::npos)
         << out;

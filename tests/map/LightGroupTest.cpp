@@ -2,6 +2,7 @@
 // command text and made again from it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,6 +127,53 @@ TEST(LightGroupTest, WaypointGraphIsDrawnAsLines) {
     for (int i = 0; i < 320 * 240; ++i)
         lit += device.Pixels()[i] != 0;
     EXPECT_GT(lit, 50) << "links and crosses show";
+}
+
+TEST(LightGroupTest, FlaresFadeInFastAndOutSlowly) {
+    ZSoftwareDevice device(160, 120);
+    ZRenderer renderer;
+    renderer.video = &device;
+    ZWorldMap map(&renderer);
+    ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
+    std::unique_ptr<ZView> view(renderer.CreateView("perspective"));
+    view->SetFov(60.0f * 364.0889f);
+    view->SetDepthRange(3.2f, 2560.0f);
+    // Look at a light from the middle of its own leaf.
+    int32_t chosen = -1;
+    for (size_t i = 0; i < map.Lights().size() && chosen < 0; ++i) {
+        const ZMapLight& l = map.Lights()[i];
+        if (l.leaf <= 0)
+            continue;
+        const float* eye = map.Leaves()[size_t(l.leaf)].centre;
+        const float at[3] = {l.position[0], l.position[1] + 6.4f, l.position[2]};
+        float f[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+        const float len = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        if (len < 16 || !map.IsClear(eye, l.position) || std::fabs(f[1]) > 0.7f * len)
+            continue;
+        for (float& c : f)
+            c /= len;
+        float r[3] = {f[2], 0, -f[0]};
+        const float rl = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+        r[0] /= rl;
+        r[2] /= rl;
+        const float u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2],
+                            r[0] * f[1] - r[1] * f[0]};
+        view->SetCamera(r, u, f, eye);
+        chosen = int32_t(i);
+    }
+    ASSERT_GE(chosen, 0);
+    view->BeginFrame(0);
+    map.Draw(view.get());
+    map.UpdateFlares(view->position);
+    map.DrawFlares(view.get(), 0.01f);
+    EXPECT_FLOAT_EQ(map.FlareFade(chosen), 1.0f) << "in within a hundredth of a second";
+    // From inside solid nothing is seen: out at 2.5 a second.
+    const float solid[3] = {30000, 30000, 30000};
+    map.UpdateFlares(solid);
+    map.DrawFlares(view.get(), 0.2f);
+    EXPECT_NEAR(map.FlareFade(chosen), 0.5f, 1e-5);
+    map.DrawFlares(view.get(), 0.2f);
+    EXPECT_FLOAT_EQ(map.FlareFade(chosen), 0.0f);
 }
 
 TEST(LightGroupTest, SavedLevelSwitchesItsGroupsOnAgain) {
