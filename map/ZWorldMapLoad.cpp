@@ -53,7 +53,7 @@ float Dot(const float* a, const float* b) {
 }
 
 // The palette of version-29 textures, read once and kept for the whole run.
-const uint8_t* QuakePalette() {
+const uint8_t* Version29Palette() {
     static uint8_t palette[768];
     static int state = 0; // 0 not tried, 1 loaded, 2 missing
     if (state == 0) {
@@ -282,7 +282,7 @@ bool ZWorldMap::LoadTextures(const ZBspFile& bsp) {
             continue;
         if (int64_t(offset) + mip + int64_t(w) * h > length)
             return Fail("texture " + std::string(t.name) + " has pixels outside its lump");
-        const uint8_t* palette = QuakePalette();
+        const uint8_t* palette = Version29Palette();
         if (!palette)
             continue;
         ZBitmap* bitmap = ZBitmap::Create(t.width, t.height, 8);
