@@ -3,28 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/ZFile.h"
+#include "platform/ZReplaceFile.h"
 
 namespace {
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string Folder(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -48,40 +33,10 @@ bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::stri
         reason = folder + ": " + std::strerror(errno);
         return false;
     }
-    const std::string temporary = target + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        reason = temporary + ": " + std::strerror(errno);
-        return false;
-    }
     char description[kSaveDescriptionSize] = {};
     std::memcpy(description, "unknown", 7);
-    bool ok = WriteAll(fd, description, sizeof description) && WriteAll(fd, text, length) &&
-              WriteAll(fd, "", 1);
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        reason = temporary + ": " + std::strerror(saved ? saved : EIO);
-        return false;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        reason = target + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const ZFilePiece pieces[] = {{description, sizeof description}, {text, length}, {"", 1}};
+    return ZReplaceFile(target, pieces, 3, &reason);
 }
 
 bool ZReadSaveFile(const char* path, std::vector<char>& text, std::string& reason) {

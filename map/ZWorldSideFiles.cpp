@@ -12,6 +12,7 @@
 
 #include "foundation/ZFile.h"
 #include "map/ZWorldMap.h"
+#include "platform/ZReplaceFile.h"
 
 namespace {
 
@@ -89,19 +90,9 @@ class SideWriter {
         bytes.insert(bytes.end(), p, p + sizeof(T));
     }
     void Text(const char* s) { bytes.insert(bytes.end(), s, s + std::strlen(s) + 1); }
-    // The whole file or nothing: written beside the target, then renamed over it.
+    // The whole file or nothing.
     bool Save(const std::string& path) const {
-        std::string temp = path + ".part";
-        std::FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f)
-            return false;
-        bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        good = std::fclose(f) == 0 && good;
-        if (good)
-            good = std::rename(temp.c_str(), path.c_str()) == 0;
-        if (!good)
-            std::remove(temp.c_str());
-        return good;
+        return ZReplaceFile(path, bytes.data(), bytes.size());
     }
 
   private:

@@ -590,6 +590,7 @@ void ZD3DDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t cou
     BindTextures(drawFlags);
     SetFormat(format);
     AppendPrimitive(convertBuffer.get(), count, type);
+    PolygonDrawn(convertBuffer.get(), count, type, drawFlags);
 }
 
 void ZD3DDevice::DrawLine(ZVertex** vertices, uint32_t drawFlags) {

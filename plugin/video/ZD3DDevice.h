@@ -104,6 +104,10 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     virtual void BindTextures(uint32_t drawFlags);
     // Draws one queued record during Flush.
     virtual void ReplayRecord(const QueueRecord& record);
+    // After a polygon was drawn at once (not deferred): the multipass device keeps it for its
+    // light-map pass.
+    virtual void PolygonDrawn(const GLVertex* vertices, int32_t count, uint32_t type,
+                              uint32_t drawFlags) {}
 
     bool Init(const char* mode, ZWindowHandle window);
     void Shutdown();

@@ -61,23 +61,12 @@ void ZD3DMultipassDevice::DrawLightMapPass() {
     recordCount = 0;
 }
 
-void ZD3DMultipassDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t count) {
-    const uint32_t format = VertexFormat(drawFlags);
-    uint32_t type = 0;
-    if (!ConvertPolygon(vertices, drawFlags, count, format, type))
-        return;
-    if (drawFlags & ZDraw::Deferred) {
-        Queue(convertBuffer.get(), count, drawFlags, format, type);
-        return;
-    }
-    ApplyFlags(drawFlags, false);
-    BindTextures(drawFlags);
-    SetFormat(format);
-    AppendPrimitive(convertBuffer.get(), count, type);
+void ZD3DMultipassDevice::PolygonDrawn(const GLVertex* vertices, int32_t count, uint32_t type,
+                                       uint32_t drawFlags) {
     const int32_t lightMap =
         static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift);
     if (lightMap && type == kFan)
-        RecordLightMap(lightMap, convertBuffer.get(), count);
+        RecordLightMap(lightMap, vertices, count);
 }
 
 void ZD3DMultipassDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount,

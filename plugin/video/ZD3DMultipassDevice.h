@@ -9,7 +9,6 @@ class ZD3DMultipassDevice : public ZD3DDevice {
   public:
     explicit ZD3DMultipassDevice(const char* rendererName);
 
-    void DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t count) override;
     void DrawIndexed(ZVertex** vertices, int32_t vertexCount, const uint16_t* indices,
                      int32_t indexCount, uint32_t drawFlags) override;
     int32_t Flush() override;
@@ -22,6 +21,8 @@ class ZD3DMultipassDevice : public ZD3DDevice {
     int32_t MaxOutlineVertices() const override { return 31; }
     void BindTextures(uint32_t drawFlags) override;
     void ReplayRecord(const QueueRecord& record) override;
+    void PolygonDrawn(const GLVertex* vertices, int32_t count, uint32_t type,
+                      uint32_t drawFlags) override;
 
   private:
     struct LightRecord {

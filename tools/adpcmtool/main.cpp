@@ -11,6 +11,7 @@
 #include "audio/ZImaAdpcm.h"
 #include "audio/ZSoundFiles.h"
 #include "foundation/ZFile.h"
+#include "platform/ZReplaceFile.h"
 
 namespace {
 
@@ -32,21 +33,11 @@ void PutU16(std::vector<uint8_t>& out, uint16_t v) {
 
 // Writes the whole file or nothing: a failed write leaves no half file behind.
 bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
-    std::string temp = std::string(path) + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "adpcmtool: cannot write %s\n", path);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok)
-        ok = std::rename(temp.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "adpcmtool: writing %s failed\n", path);
-    }
-    return ok;
+    std::string reason;
+    if (ZReplaceFile(path, bytes.data(), bytes.size(), &reason))
+        return true;
+    std::fprintf(stderr, "adpcmtool: writing %s failed: %s\n", path, reason.c_str());
+    return false;
 }
 
 int Encode(const char* in, const char* out) {
