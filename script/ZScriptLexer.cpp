@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 
 namespace {
 

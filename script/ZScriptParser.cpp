@@ -1,6 +1,6 @@
 #include "script/ZScriptParser.h"
 
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 
 #include <cstdio>
 #include <cstdlib>

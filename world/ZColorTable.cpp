@@ -2,7 +2,7 @@
 
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 
 ZColorTable::~ZColorTable() {
     Clear();

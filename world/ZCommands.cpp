@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 #include "world/ZVerbTable.h"
 #include "world/ZWorld.h"
 

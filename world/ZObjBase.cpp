@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "script/ZScriptValue.h"
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 #include "world/ZWorld.h"
 
 ZObjBase::ZObjBase() = default;

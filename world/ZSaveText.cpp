@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 
 ZSaveText::ZSaveText(char* buffer_, size_t capacity_) : buffer(buffer_), capacity(capacity_) {
     if (capacity > 0)

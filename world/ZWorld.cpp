@@ -4,7 +4,7 @@
 
 #include "render/ZView.h"
 
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "world/ZText.h"
+#include "foundation/ZText.h"
 
 #include <cstring>
 
