@@ -12,6 +12,7 @@
 #include "app/ZGameState.h"
 #include "app/ZSaveFile.h"
 #include "devices/ZVideoDevice.h"
+#include "map/ZMapMakers.h"
 #include "objects/ZObjSchool.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
@@ -50,6 +51,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     AcquireGlobals();
     next = this;
     if (renderer) {
+        // The level objects load their maps through the render scene.
+        ZInstallMapMakers(*renderer);
         view = renderer->CreateView("perspective");
         SetViewFov(kStartFov);
         view->SetDepthRange(3.2f, 2560.0f);

@@ -1,7 +1,5 @@
 #include "render/ZRenderer.h"
 
-#include "map/ZWorldMap.h"
-
 #include <cstring>
 #include <strings.h>
 
@@ -229,10 +227,5 @@ ZSkyBox* ZRenderer::LoadSky(const char* name) {
 ZWorldMap* ZRenderer::LoadWorld(const char* path) {
     if (!path || std::strstr(path, ".zbsp"))
         return nullptr; // that map kind never loads
-    auto* map = new ZWorldMap(this);
-    if (!map->LoadMap(path)) {
-        delete map;
-        return nullptr;
-    }
-    return map;
+    return worldMaker ? worldMaker(this, path) : nullptr;
 }

@@ -57,6 +57,10 @@ struct ZSoundCacheOps {
 // The engine's own sound classes; the render scene starts with these.
 extern const ZSoundCacheOps ZEngineSoundOps;
 
+// How the render scene makes a world map and loads it from a path: the map subsystem, which lies
+// above the render scene, installs it (ZInstallMapMakers). Without one no world map loads.
+using ZWorldMapMaker = ZWorldMap* (*)(ZRenderer* scene, const char* path);
+
 // A cached texture: one per name, counted.
 struct ZTextureEntry {
     static constexpr int32_t NameCapacity = 256;
@@ -120,6 +124,7 @@ class ZRenderer {
     // Supplied by the model and audio subsystems (the sounds are there already).
     const ZModelCacheOps* modelOps = nullptr;
     const ZSoundCacheOps* soundOps = &ZEngineSoundOps;
+    ZWorldMapMaker worldMaker = nullptr;
 
     ZRenderer();
     ~ZRenderer();

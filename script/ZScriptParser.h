@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "script/ZScriptLexer.h"
-#include "script/ZScriptValue.h"
 #include "world/ZObjBase.h"
+#include "world/ZScriptValue.h"
 
 class ZFile;
 class ZWorld;

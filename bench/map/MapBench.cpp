@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/BenchMemory.h"
+#include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
@@ -100,6 +101,7 @@ struct Scene {
 
     bool Open(ZVideoDevice* device) {
         renderer.video = device;
+        ZInstallMapMakers(renderer);
         map.reset(renderer.LoadWorld(kMap.c_str()));
         if (!map)
             return false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "render/ZRenderer.h"
@@ -42,6 +43,7 @@ class DemoMapGL : public ::testing::Test {
     // Draws one view and returns the picture; the share of pixels that are not black goes to lit.
     Picture Draw(const Shot& shot, double& lit) {
         ZRenderer renderer;
+        ZInstallMapMakers(renderer);
         renderer.video = device.get();
         renderer.LoadArchive("data/map/texture/duskhall.wad");
         std::unique_ptr<ZWorldMap> map(renderer.LoadWorld("data/map/school.bsp"));

@@ -1,4 +1,4 @@
-#include "script/ZScriptValue.h"
+#include "world/ZScriptValue.h"
 
 #include <cmath>
 #include <cstdint>
