@@ -32,7 +32,10 @@ function(dusk_add_layer name)
 endfunction()
 
 # Called once every folder has added its sources. A layer still without sources (a subsystem yet
-# to be written) gets an empty one so that it is a library all the same.
+# to be written) gets an empty one so that it is a library all the same. Each layer is then
+# linked on its own, whole, into a shared object that may leave no symbol undefined: a call from
+# a lower library into a higher one fails the build there, whatever the final link order would
+# have hidden.
 function(dusk_finish_layers)
     set(empty ${CMAKE_BINARY_DIR}/layers/empty.cpp)
     file(WRITE ${empty} "// A library whose subsystem has no sources yet.\n")
@@ -41,5 +44,12 @@ function(dusk_finish_layers)
         if(NOT sources)
             target_sources(dusk_${name} PRIVATE ${empty})
         endif()
+        add_library(dusk_layer_check_${name} SHARED ${empty})
+        target_link_libraries(dusk_layer_check_${name} PRIVATE
+            "$<LINK_LIBRARY:WHOLE_ARCHIVE,dusk_${name}>")
+        target_link_options(dusk_layer_check_${name} PRIVATE -Wl,--no-undefined)
+        # Kept out of the program folder, where every shared object is taken for a plug-in.
+        set_target_properties(dusk_layer_check_${name} PROPERTIES
+            LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layers)
     endforeach()
 endfunction()
