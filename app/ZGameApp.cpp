@@ -1,6 +1,5 @@
 #include "app/ZGameApp.h"
 
-#include <SDL.h>
 #include <cstdio>
 
 #include "app/ZGameScene.h"
@@ -23,9 +22,7 @@ constexpr uint32_t kKeyEscape = 0x1B;
 // The software devices present into the window's own pixels and save no pictures themselves;
 // the picture is then taken from the window.
 bool CaptureWindow(const char* path, void* context) {
-    auto* window = static_cast<SDL_Window*>(context);
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-    return surface && SDL_SaveBMP(surface, path) == 0;
+    return ZSaveWindowPicture(static_cast<ZWindowHandle>(context), path);
 }
 
 } // namespace

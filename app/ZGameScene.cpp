@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "app/ZGameClasses.h"
 #include "app/ZGameState.h"
@@ -14,6 +12,7 @@
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
 #include "objects/ZObjSchool.h"
+#include "platform/ZDirectory.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
@@ -251,8 +250,9 @@ void ZGameScene::Draw() {
 }
 
 std::string ZGameScene::ScreenCapture() {
-    if (::mkdir("capture", 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "duskhall: capture: %s\n", std::strerror(errno));
+    std::string reason;
+    if (!ZMakeFolder("capture", &reason)) {
+        std::fprintf(stderr, "duskhall: capture: %s\n", reason.c_str());
         return {};
     }
     char path[32];

@@ -1,5 +1,7 @@
 # Checks the #include lines of every engine folder against the layer order: a folder may include
-# its own headers and those of the layers below it, never one above.
+# its own headers and those of the layers below it, never one above. Only platform/ and plugin/
+# include SDL; the operating system's own headers stay in platform/, plugin/ and the file layer
+# of foundation/ (which reads through the C runtime's file descriptors).
 #
 #   cmake -DSOURCE_DIR=<tree> -DLAYERS=<low;...;high> -P CheckLayers.cmake
 #
@@ -12,6 +14,9 @@ endif()
 # The deliverables beside the engine share only the contract and the layers under it.
 set(peers_plugin foundation platform devices)
 set(peers_Launcher foundation platform devices)
+set(sdl_folders platform plugin)
+set(system_folders platform plugin foundation)
+set(system_headers "unistd\\.h|sys/|dlfcn\\.h|fcntl\\.h|dirent\\.h|iconv\\.h|pthread\\.h|X11/")
 
 set(folders ${LAYERS} plugin Launcher)
 set(faults 0)
@@ -35,6 +40,18 @@ foreach(folder ${folders})
                 if(found LESS 0)
                     message("${source}: includes ${target}/, which lies above ${folder}/ "
                             "or outside it: ${line}")
+                    math(EXPR faults "${faults} + 1")
+                endif()
+            elseif(line MATCHES "include[ \t]*<SDL")
+                list(FIND sdl_folders ${folder} found)
+                if(found LESS 0)
+                    message("${source}: includes SDL outside platform/ and plugin/: ${line}")
+                    math(EXPR faults "${faults} + 1")
+                endif()
+            elseif(line MATCHES "include[ \t]*<(${system_headers})")
+                list(FIND system_folders ${folder} found)
+                if(found LESS 0)
+                    message("${source}: includes a system header outside platform/: ${line}")
                     math(EXPR faults "${faults} + 1")
                 endif()
             endif()

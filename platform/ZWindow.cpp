@@ -9,6 +9,7 @@
 #include "platform/ZCodePage.h"
 #include "platform/ZMessageLoop.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void ForgetWindow(WindowRecord* record) {
     ZWindowHandle window = record->window;
     *record = WindowRecord{};
     ZDropMessages(window);
-    SDL_DestroyWindow(window);
+    SDL_DestroyWindow(ZSdlWindow(window));
 }
 
 } // namespace
@@ -177,8 +178,8 @@ ZWindowHandle ZCreateWindow(const char* className, const char* title, int32_t cl
     if (!window)
         return nullptr;
     PinDisplayDrivers();
-    *slot = WindowRecord{window, classIndex, false};
-    return window;
+    *slot = WindowRecord{ZWindowFromSdl(window), classIndex, false};
+    return ZWindowFromSdl(window);
 }
 
 void ZDestroyWindow(ZWindowHandle window) {
@@ -198,29 +199,29 @@ void ZShowWindow(ZWindowHandle window) {
     WindowRecord* record = FindWindow(window);
     if (!record)
         return;
-    SDL_ShowWindow(window);
+    SDL_ShowWindow(ZSdlWindow(window));
     FirstActivation(record);
 }
 
 void ZHideWindow(ZWindowHandle window) {
     if (FindWindow(window))
-        SDL_HideWindow(window);
+        SDL_HideWindow(ZSdlWindow(window));
 }
 
 void ZSetActiveWindow(ZWindowHandle window) {
     WindowRecord* record = FindWindow(window);
     if (!record)
         return;
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
-        SDL_RaiseWindow(window);
+    if (SDL_GetWindowFlags(ZSdlWindow(window)) & SDL_WINDOW_SHOWN)
+        SDL_RaiseWindow(ZSdlWindow(window));
     FirstActivation(record);
 }
 
 void ZSetWindowBorderless(ZWindowHandle window, bool borderless) {
     if (!FindWindow(window))
         return;
-    SDL_SetWindowBordered(window, borderless ? SDL_FALSE : SDL_TRUE);
-    SDL_SetWindowResizable(window, borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowBordered(ZSdlWindow(window), borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(ZSdlWindow(window), borderless ? SDL_FALSE : SDL_TRUE);
 }
 
 void ZUpdateWindow(ZWindowHandle window) {
@@ -230,7 +231,7 @@ void ZUpdateWindow(ZWindowHandle window) {
 void ZGetClientSize(ZWindowHandle window, int32_t* width, int32_t* height) {
     int w = 0, h = 0;
     if (FindWindow(window))
-        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowSize(ZSdlWindow(window), &w, &h);
     if (width)
         *width = w;
     if (height)
@@ -263,4 +264,13 @@ int32_t ZListWindows(ZWindowHandle* out, int32_t capacity) {
             out[count++] = r.window;
     }
     return count;
+}
+
+bool ZSaveWindowPicture(ZWindowHandle window, const char* path) {
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(ZSdlWindow(window)) : nullptr;
+    return surface && path && SDL_SaveBMP(surface, path) == 0;
+}
+
+void ZShutdownDisplay() {
+    SDL_Quit();
 }

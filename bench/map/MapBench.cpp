@@ -15,6 +15,7 @@
 #include "bench/support/BenchMemory.h"
 #include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "render/ZRenderer.h"
@@ -173,8 +174,8 @@ void BM_DrawGL(benchmark::State& state) {
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
     {
         ZD3DDevice descriptor("bench");
-        std::unique_ptr<ZVideoDevice> device(window ? descriptor.Create("WindowMode", window)
-                                                    : nullptr);
+        std::unique_ptr<ZVideoDevice> device(
+            window ? descriptor.Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
         if (!device)
             state.SkipWithError("no GL device");
         else

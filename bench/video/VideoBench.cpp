@@ -13,6 +13,7 @@
 
 #include "bench/software/ZBenchScene.h"
 #include "bench/support/BenchMemory.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
@@ -95,8 +96,8 @@ void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
     if (deviceOnly) {
         static const long warm = [&] {
             std::unique_ptr<ZD3DDevice> first = Descriptor(multipass);
-            std::unique_ptr<ZVideoDevice> device(window ? first->Create("WindowMode", window)
-                                                        : nullptr);
+            std::unique_ptr<ZVideoDevice> device(
+                window ? first->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
             if (device) {
                 device->BeginFrame(0, 3, 1.0f);
                 device->EndFrame();
@@ -108,8 +109,8 @@ void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
     }
     {
         std::unique_ptr<ZD3DDevice> descriptor = Descriptor(multipass);
-        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
-                                                    : nullptr);
+        std::unique_ptr<ZVideoDevice> device(
+            window ? descriptor->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
         if (!device)
             state.SkipWithError("no GL device");
         else
@@ -154,8 +155,8 @@ void BM_GLLayeredScene(benchmark::State& state) {
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
     {
         std::unique_ptr<ZD3DDevice> descriptor = Descriptor(false);
-        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
-                                                    : nullptr);
+        std::unique_ptr<ZVideoDevice> device(
+            window ? descriptor->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
         if (!device)
             state.SkipWithError("no GL device");
         else

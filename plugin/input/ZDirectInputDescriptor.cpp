@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZKeyboardDevice.h"
 #include "plugin/input/ZMouseDevice.h"
 
@@ -30,7 +31,7 @@ ZInputDevice* ZDirectInputDescriptor::Create(const char* kind, ZWindowHandle win
     if (eventsStarted) {
         source =
             ZInputSource::Open(keyboard ? ZInputSource::Kind::Keyboard : ZInputSource::Kind::Mouse,
-                               window, keyboard ? kKeyboardBuffer : kMouseBuffer);
+                               ZSdlWindow(window), keyboard ? kKeyboardBuffer : kMouseBuffer);
     }
     if (keyboard)
         return new ZKeyboardDevice(source);

@@ -86,7 +86,7 @@ bool ZD3DDevice::Init(const char* mode, ZWindowHandle target) {
     ZVideoMode m;
     if (!ZParseVideoMode(mode, m) || !target)
         return false;
-    window = target;
+    window = ZSdlWindow(target);
     windowId = SDL_GetWindowID(window);
     if (!windowId)
         return false;
@@ -975,7 +975,7 @@ int32_t ZD3DDevice::Command(int32_t code, intptr_t first, intptr_t second) {
                 ClearRect(reinterpret_cast<const ZRect*>(first), static_cast<uint32_t>(second));
             return 1;
         case 9: {
-            auto* target = reinterpret_cast<ZWindowHandle>(first);
+            auto* target = ZSdlWindow(reinterpret_cast<ZWindowHandle>(first));
             if (target && target != window && SDL_GL_MakeCurrent(target, context) == 0) {
                 window = target;
                 windowId = SDL_GetWindowID(target);

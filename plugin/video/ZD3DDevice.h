@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/ZVideoDevice.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/video/ZGL.h"
 #include "plugin/video/ZGLProgram.h"
 #include "plugin/video/ZGLTextureBlocks.h"
@@ -172,7 +173,7 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     bool isDevice = false;
 
     // Window and target.
-    ZWindowHandle window = nullptr;
+    SDL_Window* window = nullptr;
     uint32_t windowId = 0;
     SDL_GLContext context = nullptr;
     bool fullScreen = false;

@@ -67,7 +67,7 @@ std::string DeviceName(const char* renderer) {
 
 } // namespace
 
-SDL_GLContext ZCreateGLContext(ZWindowHandle window) {
+SDL_GLContext ZCreateGLContext(SDL_Window* window) {
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
         return nullptr;
     ScopedGLAttributes attributes;

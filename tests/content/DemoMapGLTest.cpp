@@ -9,6 +9,7 @@
 
 #include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
@@ -31,7 +32,8 @@ class DemoMapGL : public ::testing::Test {
         window = OpenTestWindow();
         ASSERT_NE(window, nullptr) << SDL_GetError();
         descriptor = std::make_unique<ZD3DDevice>("test renderer");
-        device.reset(static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+        device.reset(
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 
 #include "devices/ZDevice.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZPixelLayout.h"
 #include "tests/software/SoftwareReadBack.h"
 #include "tests/software/SoftwareTestUtil.h"
@@ -127,7 +128,7 @@ class SoftwarePresent : public testing::Test {
 };
 
 TEST_F(SoftwarePresent, TheWindowDeviceShowsHalfTheClientUnscaledAtTheTopLeft) {
-    device = descriptor->Create("windowmode", window);
+    device = descriptor->Create("windowmode", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetWidth(), 319);
     EXPECT_EQ(device->GetHeight(), 239);
@@ -164,7 +165,7 @@ TEST_F(SoftwarePresent, TheWindowDeviceShowsHalfTheClientUnscaledAtTheTopLeft) {
 }
 
 TEST_F(SoftwarePresent, TheFullScreenDeviceTakesTheScreenAndGivesItBack) {
-    device = descriptor->Create("w640 h480 b16", window);
+    device = descriptor->Create("w640 h480 b16", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetWidth(), 639);
     EXPECT_EQ(device->GetHeight(), 479);
@@ -207,7 +208,7 @@ namespace {
 
 TEST_F(SoftwarePresent, AFullScreenDeviceOutlivingItsWindowLeavesItAlone) {
     // The application destroys its window before it destroys its devices.
-    device = descriptor->Create("w640 h480 b16", window);
+    device = descriptor->Create("w640 h480 b16", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     Pump();
     SDL_DestroyWindow(window);

@@ -8,6 +8,7 @@
 
 #include "foundation/ZList.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "plugin/video/ZScreenshot.h"
@@ -36,7 +37,8 @@ class VideoGL : public ::testing::TestWithParam<bool> {
             descriptor = std::make_unique<ZD3DMultipassDevice>("test renderer");
         else
             descriptor = std::make_unique<ZD3DDevice>("test renderer");
-        device.reset(static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+        device.reset(
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override {
@@ -463,7 +465,7 @@ TEST_P(VideoGL, DestroyedDeviceLeavesTheHookList) {
     ZList hooks(32, 64);
     ZMessageHook* hook = device->GetMessageHook();
     ASSERT_NE(hook, nullptr);
-    hook->RegisterIn(&hooks, window);
+    hook->RegisterIn(&hooks, ZWindowFromSdl(window));
     ASSERT_FALSE(hooks.IsEmpty());
     EXPECT_EQ(static_cast<ZHookRecord*>(hooks.First())->hook, hook);
     device.reset();
@@ -519,7 +521,7 @@ TEST(VideoGLMultipass, SceneMatchesTheSinglePassDevice) {
         else
             descriptor = std::make_unique<ZD3DDevice>("test renderer");
         std::unique_ptr<ZD3DDevice> device(
-            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
         ASSERT_NE(device, nullptr);
         {
             TestScene scene(device.get(), device->GetWidth(), device->GetHeight());
@@ -552,7 +554,7 @@ TEST(VideoGLFullScreen, DrawsAtTheModeSizeAndGivesTheWindowBack) {
     ASSERT_NE(window, nullptr);
     ZD3DDevice descriptor("test renderer");
     std::unique_ptr<ZD3DDevice> device(
-        static_cast<ZD3DDevice*>(descriptor.Create("w640 h480 b16", window)));
+        static_cast<ZD3DDevice*>(descriptor.Create("w640 h480 b16", ZWindowFromSdl(window))));
     ASSERT_NE(device, nullptr) << SDL_GetError();
     EXPECT_TRUE(device->IsFullScreen());
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
