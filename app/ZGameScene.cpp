@@ -63,7 +63,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     RegisterGameClasses();
     Message("게임시작", "재시작");
     if (!settings.map.empty()) {
-        std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 레벨";
+        std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
         RunCommands(this, command.c_str());
         FollowLevelStart();
     }
@@ -195,7 +195,7 @@ void ZGameScene::StartFov(float degrees) {
 void ZGameScene::FollowLevelStart() {
     if (!view || FindObject("카메라"))
         return;
-    auto* level = dynamic_cast<ZObjSchool*>(FindObject("레벨"));
+    auto* level = dynamic_cast<ZObjSchool*>(FindObject("배경"));
     if (!level)
         return;
     if (const float* start = level->StartPosition()) {
