@@ -28,8 +28,8 @@ size_t Convert(const char* to, const char* from, const char* text, char* out, si
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1))
             break;
-        if (errno == E2BIG || outLeft == 0)
-            break; // iconv writes whole characters only
+        if (errno == E2BIG || outLeft == 0 || inLeft == 0)
+            break; // iconv writes whole characters only; a cut-off end may be consumed
         // An invalid or cut-off sequence: one byte becomes '?'.
         *dst++ = '?';
         --outLeft;
