@@ -4,20 +4,13 @@
 
 #include "devices/ZVideoDevice.h"
 #include "ui/ZFontFile.h"
+#include "ui/ZFontPage.h"
 #include "ui/ZGlyphIndex.h"
 #include "ui/ZScreenQuad.h"
 
 namespace {
 
 constexpr float HalfTexel = 1.0f / 128.0f;
-
-std::unique_ptr<ZBitmap> GreyPage(int32_t side) {
-    std::unique_ptr<ZBitmap> page(ZBitmap::Create(side, side, 8));
-    if (page)
-        for (int i = 0; i < 256; ++i)
-            page->Palette()[i] = ZRgbQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
-    return page;
-}
 
 } // namespace
 
@@ -29,8 +22,7 @@ ZGlyphFont::ZGlyphFont(ZRenderer* scene) : ZRenderObject(scene) {
 ZGlyphFont::~ZGlyphFont() {
     // Page textures are made without a name: the cache does not hold them.
     for (int32_t t : pageTextures)
-        if (t > 0 && renderer && renderer->video)
-            renderer->video->ReleaseTexture(t);
+        ZReleaseFontPage(renderer, t);
 }
 
 bool ZGlyphFont::Load(const char* path) {
@@ -70,17 +62,11 @@ int32_t ZGlyphFont::CachedSlot(uint32_t code) {
             if (cell[row][c] && c > rightmost)
                 rightmost = c;
     if (!pages[page])
-        pages[page] = GreyPage(PageSide);
+        pages[page] = ZMakeFontPage(PageSide);
     if (pages[page]) {
         for (int row = 0; row < Cell; ++row)
             std::memcpy(pages[page]->Row(py + row) + px, cell[row], Cell);
-        if (renderer) {
-            if (pageTextures[page] < 0)
-                pageTextures[page] =
-                    renderer->CreateTextureFromBitmap(nullptr, pages[page].get(), 0);
-            else
-                renderer->ReloadTexture(pageTextures[page], pages[page].get());
-        }
+        ZSendFontPage(renderer, *pages[page], pageTextures[page]);
     }
     slotCode[slot] = uint16_t(code);
     slotWidth[slot] = uint8_t(rightmost + 4);

@@ -8,6 +8,7 @@
 #include "foundation/ZByteReader.h"
 #include "foundation/ZText.h"
 #include "ui/ZFontFile.h"
+#include "ui/ZFontPage.h"
 #include "ui/ZGlyphIndex.h"
 #include "ui/ZScreenQuad.h"
 
@@ -31,14 +32,6 @@ struct PieceWalker {
     }
 };
 
-std::unique_ptr<ZBitmap> GreyPage(int32_t side) {
-    std::unique_ptr<ZBitmap> page(ZBitmap::Create(side, side, 8));
-    if (page)
-        for (int i = 0; i < 256; ++i)
-            page->Palette()[i] = ZRgbQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
-    return page;
-}
-
 } // namespace
 
 ZTextFont::ZTextFont(ZRenderer* scene) : ZRenderObject(scene) {
@@ -49,8 +42,7 @@ ZTextFont::ZTextFont(ZRenderer* scene) : ZRenderObject(scene) {
 
 ZTextFont::~ZTextFont() {
     for (int32_t t : pageTextures)
-        if (t > 0 && renderer && renderer->video)
-            renderer->video->ReleaseTexture(t);
+        ZReleaseFontPage(renderer, t);
 }
 
 bool ZTextFont::Load(const char* path) {
@@ -188,7 +180,7 @@ ZTextRecord* ZTextFont::Queue(float x, float y, const char* text, uint32_t drawF
         const int32_t piece = walk.Next(width - done);
         const int32_t page = walk.y / PageSide, top = walk.y % PageSide;
         if (!pages[page])
-            pages[page] = GreyPage(PageSide);
+            pages[page] = ZMakeFontPage(PageSide);
         if (pages[page])
             for (int32_t r = 0; r < cell; ++r)
                 std::memcpy(pages[page]->Row(top + r) + walk.x,
@@ -211,16 +203,9 @@ int32_t ZTextFont::PagesUsed() const {
 }
 
 void ZTextFont::Upload() {
-    if (!renderer)
-        return;
-    for (int32_t p = 0; p < PagesUsed(); ++p) {
-        if (!pages[p])
-            continue;
-        if (pageTextures[p] < 0)
-            pageTextures[p] = renderer->CreateTextureFromBitmap(nullptr, pages[p].get(), 0);
-        else
-            renderer->ReloadTexture(pageTextures[p], pages[p].get());
-    }
+    for (int32_t p = 0; p < PagesUsed(); ++p)
+        if (pages[p])
+            ZSendFontPage(renderer, *pages[p], pageTextures[p]);
 }
 
 void ZTextFont::DrawAll(ZView* view) {

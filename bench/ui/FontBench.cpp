@@ -6,19 +6,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "devices/ZVideoDevice.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
+#include "tests/ui/NanumFont.h"
 #include "tools/fontmake/FontRaster.h"
 #include "ui/ZGlyphFont.h"
 #include "ui/ZTextFont.h"
 
 namespace {
 
-constexpr const char* NanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+const std::string NanumGothic = nanum::Font("NanumGothic.ttf");
 constexpr int32_t Cell = 18;
 
 // A 40-character Korean line, in CP949 for the game and UTF-8 for FreeType.
@@ -47,8 +47,7 @@ const char* const Page[] = {
 };
 
 bool HaveFont() {
-    struct stat s;
-    return ::stat(NanumGothic, &s) == 0;
+    return nanum::Installed();
 }
 
 // A device that takes textures and polygons and draws nothing.
@@ -94,18 +93,6 @@ int32_t FreeTypeLine(fontmake::Face& face, const std::vector<uint32_t>& line,
     return pen;
 }
 
-std::vector<uint32_t> Decode(const char* s) {
-    std::vector<uint32_t> out;
-    for (auto p = reinterpret_cast<const unsigned char*>(s); *p;) {
-        int n = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
-        uint32_t c = *p++ & (0x7F >> n);
-        for (int i = 0; i < n && *p; ++i)
-            c = c << 6 | (*p++ & 0x3F);
-        out.push_back(c);
-    }
-    return out;
-}
-
 std::vector<uint8_t> ZftBytes() {
     fontmake::Face face;
     face.Open(NanumGothic);
@@ -118,7 +105,7 @@ void BM_FreeTypeLine40(benchmark::State& state) {
     fontmake::Face face;
     face.Open(NanumGothic);
     fontmake::PixelsForCell(face, Cell);
-    const auto line = Decode(LineUtf8);
+    const auto line = nanum::Decode(LineUtf8);
     std::vector<uint8_t> stage(640 * 64);
     for (auto _ : state)
         benchmark::DoNotOptimize(FreeTypeLine(face, line, stage));
