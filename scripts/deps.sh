@@ -18,6 +18,8 @@ packages=(
   libx11-dev
   # real sounds for the codec tests
   alsa-utils
+  # the font maker and the demo's source fonts
+  libfreetype-dev fonts-nanum
 )
 
 missing=()
