@@ -7,6 +7,7 @@
 #include "app/ZGameState.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
+#include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
 #include "platform/ZWindow.h"
@@ -85,6 +86,7 @@ int32_t ZGameApp::Init() {
         std::fprintf(stderr, "duskhall: the video device \"%s\" with \"%s\" could not start\n",
                      choice.device, choice.mode);
     audio = deviceManager->CreateAudio("DirectSound", "");
+    ZRegisterNetDevice();
     net = deviceManager->CreateNetwork("DirectPlay TCP/IP");
     keyboard = deviceManager->CreateInput("DirectInput", "keyboard");
     mouse = deviceManager->CreateInput("DirectInput", "mouse");
@@ -122,7 +124,9 @@ void ZGameApp::Shutdown() {
     delete renderer;
     renderer = nullptr;
     ZTheActionMap().SetDevices(nullptr, nullptr);
-    // The network device would go first; none exists yet. Devices go before their libraries.
+    // Devices go before their libraries; the network device first.
+    delete net;
+    net = nullptr;
     delete ime;
     delete mouse;
     delete keyboard;
