@@ -232,6 +232,10 @@ int32_t ZNetDevice::PlayerCount() const {
     return count;
 }
 
+uint32_t ZNetDevice::TransportRoundTripMs() const {
+    return transport && transport->hostPeer ? transport->hostPeer->roundTripTime : 0;
+}
+
 bool ZNetDevice::FindSessions() {
     if (!(hasTcpIp || hasIpx) || !connected)
         return false;

@@ -112,6 +112,8 @@ class ZNetDevice : public ZDeviceBase {
     // The port the session's host listens on (the real one when settings asked for any).
     uint16_t SessionPort() const;
     int32_t PlayerCount() const;
+    // ENet's smoothed round trip to the host, in milliseconds (0 without a connection).
+    uint32_t TransportRoundTripMs() const;
     const std::vector<ZNetConnection>& Connections() const { return connections; }
 
   private:
