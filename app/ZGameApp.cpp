@@ -114,6 +114,7 @@ int32_t ZGameApp::Init() {
 
     // Scripts read the actions before any player exists; the player loads the map again.
     ZTheActionMap().SetDevices(keyboard, mouse);
+    ZTheActionMap().SetIme(ime);
     ZTheActionMap().LoadActionMap("data/misc/keyset.txt");
     SetUpdateRate(60.0f);
     return 1;
@@ -124,6 +125,7 @@ void ZGameApp::Shutdown() {
     delete renderer;
     renderer = nullptr;
     ZTheActionMap().SetDevices(nullptr, nullptr);
+    ZTheActionMap().SetIme(nullptr);
     // Devices go before their libraries; the network device first.
     delete net;
     net = nullptr;
