@@ -6,6 +6,7 @@
 #include "app/ZGameState.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
+#include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
 #include "platform/ZWindow.h"
@@ -82,6 +83,7 @@ int32_t ZGameApp::Init() {
         std::fprintf(stderr, "duskhall: the video device \"%s\" with \"%s\" could not start\n",
                      choice.device, choice.mode);
     audio = deviceManager->CreateAudio("DirectSound", "");
+    ZRegisterNetDevice();
     net = deviceManager->CreateNetwork("DirectPlay TCP/IP");
     keyboard = deviceManager->CreateInput("DirectInput", "keyboard");
     mouse = deviceManager->CreateInput("DirectInput", "mouse");
@@ -109,6 +111,7 @@ int32_t ZGameApp::Init() {
 
     // Scripts read the actions before any player exists; the player loads the map again.
     ZTheActionMap().SetDevices(keyboard, mouse);
+    ZTheActionMap().SetIme(ime);
     ZTheActionMap().LoadActionMap("data/misc/keyset.txt");
     SetUpdateRate(60.0f);
     return 1;
@@ -119,7 +122,10 @@ void ZGameApp::Shutdown() {
     delete renderer;
     renderer = nullptr;
     ZTheActionMap().SetDevices(nullptr, nullptr);
-    // The network device would go first; none exists yet. Devices go before their libraries.
+    ZTheActionMap().SetIme(nullptr);
+    // Devices go before their libraries; the network device first.
+    delete net;
+    net = nullptr;
     delete ime;
     delete mouse;
     delete keyboard;

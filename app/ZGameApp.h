@@ -37,7 +37,7 @@ class ZGameApp : public ZApp {
     ZDeviceChoice choice;
     ZDeviceManager* deviceManager = nullptr;
     ZRenderer* renderer = nullptr;
-    ZNetDevice* net = nullptr; // no network device exists yet: stays null
+    ZNetDevice* net = nullptr;
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
     ZInputDevice* ime = nullptr;

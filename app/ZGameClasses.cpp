@@ -1,5 +1,6 @@
 #include "app/ZGameClasses.h"
 
+#include "net/ZObjNetParser.h"
 #include "objects/ZObjSchool.h"
 #include "script/ZScriptParser.h"
 
@@ -20,7 +21,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjWallPaper", nullptr},              // 5 wall-paper effect
     {"ZObjConsole", nullptr},                // 6 console
     {"ZObjChatBox", nullptr},                // 7 chat box
-    {"ZObjNetParser", nullptr},              // 8 network message parser
+    {"ZObjNetParser", &Make<ZObjNetParser>}, // 8 network message parser
     {"ZObjGuard", nullptr},                  // 9 the guard
     {"ZObjSoundManager", nullptr},           // 10 sound manager
     {"ZObjParticle", nullptr},               // 11 particle effect

@@ -109,9 +109,16 @@ ZInputDevice* ZDeviceManager::CreateInput(const char* name, const char* kind) {
     return CreateFrom<ZInputDevice>(inputDescriptors, name, kind, window);
 }
 
+namespace {
+// Registered by the network library, which lies above the device manager.
+ZNetDeviceFactory gNetworkFactory = nullptr;
+} // namespace
+
+void ZSetNetworkFactory(ZNetDeviceFactory factory) { gNetworkFactory = factory; }
+
 ZNetDevice* ZDeviceManager::CreateNetwork(const char* name) {
-    // The network device is not written yet; the game runs without it.
-    return nullptr;
+    // Without the network library the game runs without a network device.
+    return gNetworkFactory ? gNetworkFactory() : nullptr;
 }
 
 const char* ZDeviceManager::VideoDeviceNames() {

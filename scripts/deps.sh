@@ -9,6 +9,8 @@ packages=(
   python3
   # engine libraries
   libsdl2-dev libopenal-dev libopenal1 libjpeg62-turbo-dev zlib1g-dev
+  # network sessions
+  libenet-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   # test and benchmark libraries
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev lua5.4

@@ -42,6 +42,9 @@ class ZActionMap {
 
     // The devices that "key" and "mouse" bindings read; set before the keyset file is loaded.
     void SetDevices(ZInputDevice* keyboard, ZInputDevice* mouse);
+    // The IME device, for the objects that take typed text (chat, names, the console).
+    void SetIme(ZInputDevice* device) { ime = device; }
+    ZInputDevice* Ime() const { return ime; }
 
     // Replaces the whole map with a keyset file; a file that cannot be opened leaves the map
     // empty. Returns 0 when the file was read, 1 when it could not be opened.
@@ -78,6 +81,7 @@ class ZActionMap {
 
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
+    ZInputDevice* ime = nullptr;
     std::vector<Action> actions;
     ZHashMap byName;
     ZObjBase* owners[OwnerCount] = {};
