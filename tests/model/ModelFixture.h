@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "model/ZPetWriter.h"
+
+namespace dusk::test {
+
+// A small figure: "root" with "arm" 10 units up, a quad of four vertices on the arm (one shared
+// with the root by weights 128/127), a texture table of two, a walk motion and a few events and
+// nodes.
+inline ZPetData SmallFigure() {
+    ZPetData d;
+    d.textures = {{"skin.bmp"}, {"~glow.bmp", 0, 1, 128}};
+    d.bones.resize(2);
+    d.bones[0].name = "root";
+    d.bones[1].name = "arm";
+    d.bones[1].parent = 0;
+    d.bones[1].rest[10] = 10.0f;
+    auto vertex = [](float x, float y, float z, std::vector<std::pair<uint8_t, uint8_t>> w) {
+        ZPetData::Vertex v;
+        v.p[0] = x, v.p[1] = y, v.p[2] = z;
+        v.weights = std::move(w);
+        return v;
+    };
+    d.vertices = {vertex(0, 10, 0, {{255, 1}}), vertex(4, 10, 0, {{255, 1}}),
+                  vertex(4, 14, 0, {{255, 1}}), vertex(0, 14, 0, {{128, 1}, {127, 0}})};
+    auto tri = [](int a, int b, int c, uint8_t texture) {
+        ZPetData::Triangle t;
+        const int v[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k)
+            t.c[k] = ZCorner{v[k], {0, 0, 0}, float(k == 1), float(k == 2)};
+        t.texture = texture;
+        return t;
+    };
+    d.triangles = {tri(0, 1, 2, 0), tri(0, 2, 3, 0)};
+    ZPetData::Keys arm;
+    arm.bone = 1;
+    arm.positions = {{0, 0, 10, 0}, {1, 0, 20, 0}};
+    arm.rotations = {{0, {0, 0, 0, 1}}, {2, {0, 0, 1, 0}}};
+    d.keys = {arm};
+    d.motions = {{"걷기", 0, 1, "걷기", "Blending", 0, "walk"},
+                 {"서있기", 0.5f, 0.5f, "서있기", "BLENDING", 0, ""},
+                 {"넘어가기", 0, 1, "서있기", "loop", 0.5f, ""}};
+    d.events = {{3, "msg(sfx,step)msg(floor,1)", 0}, {15, "faceani,blink", 7}};
+    ZPetData::Node hand;
+    hand.name = "hand";
+    hand.bone = "arm";
+    hand.text = "*lum1";
+    hand.box[3] = hand.box[4] = hand.box[5] = 2;
+    ZPetData::Node armBox;
+    armBox.name = "arm"; // a bone name: the box goes to the bone
+    armBox.bone = "arm";
+    armBox.box[0] = -1, armBox.box[3] = 5, armBox.box[4] = 5, armBox.box[5] = 1;
+    d.nodes = {hand, armBox};
+    return d;
+}
+
+} // namespace dusk::test
