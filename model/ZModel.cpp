@@ -266,6 +266,8 @@ void ZModel::MakeCentreNode() {
 ZModel* ZModel::CreateInstance() const {
     auto* copy = new ZModel(renderer);
     copy->isInstance = 1;
+    copy->fileVertices = fileVertices;
+    copy->fileTriangles = fileTriangles;
     copy->timeline = timeline;
     std::memcpy(copy->path, path, sizeof path);
     copy->textures = textures;

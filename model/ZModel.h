@@ -170,6 +170,8 @@ class ZModel : public ZRenderObject {
     const std::string& LoadError() const { return error; }
 
     ZModel* CreateInstance() const;
+    // Vertex and triangle records of the file read.
+    int32_t fileVertices = 0, fileTriangles = 0;
 
     ZBone* Root() const { return bones.empty() ? nullptr : bones[0].get(); }
     int32_t BoneCount() const { return int32_t(bones.size()); }

@@ -314,6 +314,8 @@ class PetReader {
                 Normalise(c.normal);
             }
         }
+        model.fileVertices = v;
+        model.fileTriangles = f;
         return ZBuildMeshes(model, vertices, triangles, error);
     }
 

@@ -18,6 +18,8 @@ packages=(
   libx11-dev
   # real sounds for the codec tests
   alsa-utils
+  # the model tool's importer (pettool import only; the game does not link it)
+  libassimp-dev
 )
 
 missing=()

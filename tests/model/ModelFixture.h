@@ -56,4 +56,35 @@ inline ZPetData SmallFigure() {
     return d;
 }
 
+// Adds a box on one bone (every vertex wholly on it), faces wound so that (p1 - p0) x (p2 - p0)
+// points out, with those normals written.
+inline void AddBox(ZPetData& d, uint8_t bone, const float* lo, const float* hi, uint8_t texture) {
+    static const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static const float normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                        {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+    const int32_t base = int32_t(d.vertices.size());
+    for (int c = 0; c < 8; ++c) {
+        ZPetData::Vertex v;
+        v.p[0] = (c & 1) ? hi[0] : lo[0];
+        v.p[1] = (c & 2) ? hi[1] : lo[1];
+        v.p[2] = (c & 4) ? hi[2] : lo[2];
+        v.weights = {{255, bone}};
+        d.vertices.push_back(v);
+    }
+    for (int f = 0; f < 6; ++f)
+        for (int t = 0; t < 2; ++t) {
+            const int k[3] = {0, t ? 2 : 1, t ? 3 : 2};
+            static const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            ZPetData::Triangle tri;
+            for (int i = 0; i < 3; ++i)
+                tri.c[i] = ZCorner{base + faces[f][k[i]],
+                                   {normals[f][0], normals[f][1], normals[f][2]},
+                                   uv[k[i]][0],
+                                   uv[k[i]][1]};
+            tri.texture = texture;
+            d.triangles.push_back(tri);
+        }
+}
+
 } // namespace dusk::test

@@ -7,6 +7,7 @@
 
 #include "model/ZModel.h"
 #include "tests/model/ModelFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -216,6 +217,28 @@ TEST(PetReader, EveryTruncationIsRefusedOrReadSafely) {
 TEST(PetReader, MissingFileFails) {
     ZModel m;
     EXPECT_EQ(m.Load("no/such/model.pet"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PetReader, TheRenderSceneCachesModelsByFileName) {
+    dusk::test::TempDir dir;
+    ASSERT_TRUE(dusk::test::WriteFile(dir.File("figure.pet"), ZWritePet(SmallFigure())));
+    dusk::test::ScopedChdir here(dir.Path());
+    ZRenderer scene;
+    scene.modelOps = &ZEngineModelOps;
+    ASSERT_TRUE(dusk::test::WriteFile("bad.pet", "TEXT"));
+    EXPECT_EQ(scene.LoadModel("bad.pet"), nullptr);
+    ZModel* first = scene.LoadModel(".\\figure.pet");
+    ZModel* second = scene.LoadModel("./figure.pet");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->isInstance, 0);
+    EXPECT_EQ(second->isInstance, 1);
+    EXPECT_EQ(second->FindMotion("걷기"), first->FindMotion("걷기"));
+    scene.ReleaseModel(second);
+    scene.ReleaseModel(first); // the prototype stays until the scene goes
 }
 
 } // namespace
