@@ -87,4 +87,26 @@ inline void AddBox(ZPetData& d, uint8_t bone, const float* lo, const float* hi, 
         }
 }
 
+// A body box on the root and an arm box on a bone that swings about z over one second.
+inline ZPetData SwingingFigure() {
+    ZPetData d;
+    d.textures = {{"none.bmp"}};
+    d.bones.resize(2);
+    d.bones[0].name = "root";
+    d.bones[1].name = "arm";
+    d.bones[1].rest[9] = 4.0f;
+    d.bones[1].rest[10] = 10.0f;
+    const float bodyLo[3] = {-4, 0, -2}, bodyHi[3] = {4, 12, 2};
+    const float armLo[3] = {4, 8, -1}, armHi[3] = {12, 10, 1};
+    AddBox(d, 0, bodyLo, bodyHi, 0);
+    AddBox(d, 1, armLo, armHi, 0);
+    ZPetData::Keys k;
+    k.bone = 1;
+    k.positions = {{0, 4, 10, 0}};
+    k.rotations = {{0, {0, 0, 0, 1}}, {1, {0, 0, 0.7071068f, 0.7071068f}}};
+    d.keys = {k};
+    d.motions = {{"흔들기", 0, 1, "흔들기", "blending", 0, ""}};
+    return d;
+}
+
 } // namespace dusk::test
