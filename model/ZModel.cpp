@@ -213,6 +213,14 @@ void ZModel::LinkSharedColours() {
         }
 }
 
+void ZModel::FinishLoad() {
+    LinkSharedColours();
+    SetMeshDrawFlags();
+    MakeDefaultFaceAnim();
+    MakeCentreNode();
+    Light(nullptr);
+}
+
 void ZModel::SetMeshDrawFlags() {
     for (auto& bone : bones)
         for (auto& mesh : bone->meshes)

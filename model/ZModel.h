@@ -241,6 +241,8 @@ class ZModel : public ZRenderObject {
     std::vector<std::unique_ptr<ZBone>> bones; // by index
 
     // Finishing steps shared by the readers.
+    // Shared colours, draw flags, the default face animation, the centre node, first light.
+    void FinishLoad();
     void LinkSharedColours();
     void SetMeshDrawFlags();
     void MakeDefaultFaceAnim();
@@ -280,7 +282,8 @@ struct ZCorner {
 };
 struct ZTriangle {
     ZCorner c[3];
-    int32_t texture; // texture record
+    int32_t texture;   // texture record
+    int32_t bone = -1; // the bone whose mesh it joins; -1: its first corner's vertex's bone
 };
 // A vertex as read: model-space rest position and its (bone, weight byte) pairs.
 struct ZSourceVertex {
@@ -291,6 +294,9 @@ struct ZSourceVertex {
 // False, with the reason, when a mesh would need more than 65536 vertices.
 bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
                   std::vector<ZTriangle>& triangles, std::string& error);
+// Corner normals left (0, 0, 0) become (p0 - p1) x (p2 - p1) of the rest positions; then every
+// corner normal is made unit length.
+void ZFillNormals(const std::vector<ZSourceVertex>& vertices, std::vector<ZTriangle>& triangles);
 // Packs the texture records into atlas pages (folder: where the images lie, or empty).
 void ZPackTextures(ZModel& model, const char* folder);
 // Composed rest frames (under the identity) of every bone, by index.

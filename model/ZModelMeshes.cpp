@@ -51,9 +51,12 @@ bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
         ZInvertFrame(composed[i].data(), inverse[i].data());
 
     std::vector<std::vector<int32_t>> byBone(model.bones.size());
-    for (size_t t = 0; t < triangles.size(); ++t)
-        byBone[size_t(vertices[size_t(triangles[t].c[0].vertex)].weights[0].first)].push_back(
-            int32_t(t));
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const int32_t own = triangles[t].bone;
+        const int32_t bone =
+            own >= 0 ? own : vertices[size_t(triangles[t].c[0].vertex)].weights[0].first;
+        byBone[size_t(bone)].push_back(int32_t(t));
+    }
 
     for (size_t boneIndex = 0; boneIndex < model.bones.size(); ++boneIndex) {
         const std::vector<int32_t>& list = byBone[boneIndex];
@@ -172,4 +175,25 @@ bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
         }
     }
     return true;
+}
+
+void ZFillNormals(const std::vector<ZSourceVertex>& vertices, std::vector<ZTriangle>& triangles) {
+    for (auto& t : triangles) {
+        const float* p0 = vertices[size_t(t.c[0].vertex)].p;
+        const float* p1 = vertices[size_t(t.c[1].vertex)].p;
+        const float* p2 = vertices[size_t(t.c[2].vertex)].p;
+        const float a[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
+        const float b[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+        const float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                            a[0] * b[1] - a[1] * b[0]};
+        for (auto& c : t.c) {
+            if (c.normal[0] == 0 && c.normal[1] == 0 && c.normal[2] == 0)
+                std::memcpy(c.normal, n, sizeof n);
+            const float l = std::sqrt(c.normal[0] * c.normal[0] + c.normal[1] * c.normal[1] +
+                                      c.normal[2] * c.normal[2]);
+            if (l > 0 && std::isfinite(l))
+                for (float& v : c.normal)
+                    v /= l;
+        }
+    }
 }

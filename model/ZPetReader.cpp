@@ -89,13 +89,6 @@ void Reals(ZByteReader& r, float* out, int n) {
         out[i] = r.F32();
 }
 
-void Normalise(float* v) {
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (l > 0 && std::isfinite(l))
-        for (int k = 0; k < 3; ++k)
-            v[k] /= l;
-}
-
 class PetReader {
   public:
     PetReader(ZModel& m, const uint8_t* d, size_t n) : model(m), data(d), size(n), file(d, n) {}
@@ -299,21 +292,7 @@ class PetReader {
         }
         if (!r.Ok())
             return Fail("the triangles pass the end of the MESH chunk");
-        // Missing corner normals come from the rest positions (model space), then all are unit.
-        for (auto& t : triangles) {
-            const float* p0 = vertices[size_t(t.c[0].vertex)].p;
-            const float* p1 = vertices[size_t(t.c[1].vertex)].p;
-            const float* p2 = vertices[size_t(t.c[2].vertex)].p;
-            const float a[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
-            const float b[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-            const float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                a[0] * b[1] - a[1] * b[0]};
-            for (auto& c : t.c) {
-                if (c.normal[0] == 0 && c.normal[1] == 0 && c.normal[2] == 0)
-                    std::memcpy(c.normal, n, sizeof n);
-                Normalise(c.normal);
-            }
-        }
+        ZFillNormals(vertices, triangles);
         model.fileVertices = v;
         model.fileTriangles = f;
         return ZBuildMeshes(model, vertices, triangles, error);
@@ -479,11 +458,7 @@ int32_t ZModel::LoadBytes(const uint8_t* data, size_t size, const char* name) {
         std::snprintf(text, sizeof text, "%s 의 텍스쳐 정보가 잘못 되었습니다.", path);
         ZMessageBox(nullptr, text, "주의", ZMessageBoxKind::Warning);
     }
-    LinkSharedColours();
-    SetMeshDrawFlags();
-    MakeDefaultFaceAnim();
-    MakeCentreNode();
-    Light(nullptr);
+    FinishLoad();
     return 0;
 }
 
