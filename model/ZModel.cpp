@@ -214,6 +214,12 @@ void ZModel::LinkSharedColours() {
 }
 
 void ZModel::FinishLoad() {
+    for (auto& b : bones)
+        for (int r = 0; r < 3; ++r) {
+            const float* row = b->rest + r * 3;
+            const float l = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+            b->restScale[r] = std::isfinite(l) && l > 0 ? l : 1.0f;
+        }
     LinkSharedColours();
     SetMeshDrawFlags();
     MakeDefaultFaceAnim();
@@ -289,6 +295,7 @@ ZModel* ZModel::CreateInstance() const {
         std::memcpy(nb->rest, b->rest, sizeof b->rest);
         std::memcpy(nb->restRotation, b->restRotation, sizeof b->restRotation);
         std::memcpy(nb->restTranslation, b->restTranslation, sizeof b->restTranslation);
+        std::memcpy(nb->restScale, b->restScale, sizeof b->restScale);
         std::memcpy(nb->local, b->local, sizeof b->local);
         std::memcpy(nb->world, b->world, sizeof b->world);
         std::memcpy(nb->camera, b->camera, sizeof b->camera);

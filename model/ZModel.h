@@ -79,6 +79,8 @@ class ZBone {
     float rest[12];
     float restRotation[4];
     float restTranslation[3];
+    // Lengths of the rest frame's rows: a pose's rotation keeps the skeleton's scale.
+    float restScale[3] = {1, 1, 1};
     float local[12], world[12], camera[12];
     std::vector<std::unique_ptr<ZMesh>> meshes; // newest first
     uint32_t colour = 0xFFFFFF;

@@ -42,6 +42,8 @@ void ZModel::SetTransform(const ZPose* pose, const float* rootFrame) {
             continue;
         }
         FrameFromQuaternion(b->local, (e->channels & ZPose::Rotation) ? e->q : b->restRotation);
+        for (int r = 0; r < 9; ++r)
+            b->local[r] *= b->restScale[r / 3];
         std::memcpy(b->local + 9, (e->channels & ZPose::Translation) ? e->t : b->restTranslation,
                     3 * sizeof(float));
     }
