@@ -2,6 +2,7 @@
 // parents, meshes, Physique weights and position and rotation tracks, into the same ZModel.
 // Every index is compared with the table it names (records past it are skipped), every word is
 // read into a bounded string, and counts are capped.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -650,7 +651,8 @@ bool AseReader::Build() {
             vertices.push_back(std::move(sv));
         }
         for (const Face& f : n->faces) {
-            if (!f.read)
+            // A later vertex count may have shrunk the table under a face read before it.
+            if (!f.read || size_t(std::max({f.v[0], f.v[1], f.v[2]})) >= count)
                 continue;
             ZTriangle t;
             for (int k = 0; k < 3; ++k) {

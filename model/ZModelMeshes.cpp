@@ -31,8 +31,8 @@ struct CellKey {
 };
 struct CellHash {
     size_t operator()(const CellKey& k) const {
-        return size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791) ^
-               size_t(k.bone);
+        return size_t(uint64_t(k.x) * 73856093u) ^ size_t(uint64_t(k.y) * 19349663u) ^
+               size_t(uint64_t(k.z) * 83492791u) ^ size_t(k.bone);
     }
 };
 
