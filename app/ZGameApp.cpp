@@ -6,6 +6,7 @@
 #include "app/ZGameState.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
+#include "model/ZModel.h"
 #include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
@@ -93,6 +94,7 @@ int32_t ZGameApp::Init() {
     renderer->video = video;
     renderer->audio = audio;
     renderer->net = net;
+    renderer->modelOps = &ZEngineModelOps;
     renderer->LoadArchive("data/map/texture/duskhall.wad");
     ZSetCurrentRenderer(renderer);
 

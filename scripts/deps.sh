@@ -22,6 +22,8 @@ packages=(
   alsa-utils
   # the font maker and the demo's source fonts
   libfreetype-dev fonts-nanum
+  # the model tool's importer (pettool import only; the game does not link it)
+  libassimp-dev
 )
 
 missing=()
