@@ -1,16 +1,19 @@
 #include "net/ZObjNetParser.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "devices/ZInputDevice.h"
+#include "foundation/ZText.h"
 #include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZActionMap.h"
+#include "ui/ZGlyphFont.h"
 #include "ui/ZLobbyChat.h"
 #include "world/ZWorld.h"
 
@@ -44,6 +47,8 @@ ZObjNetParser::ZObjNetParser() {
     for (uint32_t& g : gates)
         g = now;
 }
+
+ZObjNetParser::~ZObjNetParser() = default;
 
 ZObjBase* ZObjNetParser::Create(const char* args) {
     auto* parser = new ZObjNetParser();
@@ -400,4 +405,55 @@ void ZObjNetParser::ChatInput(uint32_t now) {
         std::memcpy(inputLine + length, collected, collectedLength);
         inputLine[length + collectedLength] = '\0';
     }
+}
+
+void ZObjNetParser::Draw(ZView* view) {
+    if (phase != kGame)
+        return;
+    if (!fontTried) {
+        fontTried = true;
+        auto loaded = std::make_unique<ZGlyphFont>(ZCurrentRenderer());
+        if (loaded->Load("data/misc/돋음12.fnt")) {
+            loaded->drawFlags = kFontFlags;
+            loaded->colour = kFontColour;
+            font = std::move(loaded);
+        }
+    }
+    if (!font)
+        return;
+    char line[96];
+    font->colour = kListColour;
+    float y = 10.0f;
+    for (const ZNetPeer& p : peers) {
+        std::snprintf(line, sizeof line, "< %s > Latency : %d", p.name, p.latency);
+        font->DrawText(view, 440.0f, y, line);
+        y += 50.0f;
+    }
+    std::snprintf(line, sizeof line, "기준시간 : %d", static_cast<int32_t>(BaseTime()));
+    font->DrawText(view, 440.0f, y, line);
+    if (!inputOpen)
+        return;
+    font->colour = kInputColour;
+    chat.Draw(font.get(), view);
+    // The last 63 bytes of the line, from a character boundary.
+    const size_t length = std::strlen(inputLine);
+    size_t start = 0;
+    while (length > 63 && start < length - 63)
+        start += static_cast<unsigned char>(inputLine[start]) > 0x80 ? 2 : 1;
+    char shown[kInputBytes + 4];
+    std::snprintf(shown, sizeof shown, "%s", start < length ? inputLine + start : "");
+    double whole;
+    if (std::modf(clock * 1.2, &whole) > 0.5) {
+        // The syllable being composed, or the cursor.
+        ZInputDevice* input = Ime();
+        const int32_t composing = input ? input->Query(kImeCharacters, -2) : 0;
+        char tail[3] = {'_', 0, 0};
+        if (composing) {
+            tail[0] = static_cast<char>(composing & 0xFF);
+            tail[1] = static_cast<char>((composing >> 8) & 0xFF);
+        }
+        const size_t used = std::strlen(shown);
+        ZCopyText(shown + used, sizeof shown - used, tail);
+    }
+    font->DrawText(view, 20.0f, 310.0f, shown);
 }

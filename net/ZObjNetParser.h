@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "net/ZNetMessages.h"
 #include "ui/ZMessageList.h"
 #include "world/ZObjBase.h"
 
+class ZGlyphFont;
 class ZInputDevice;
 class ZNetDevice;
 
@@ -30,12 +32,19 @@ class ZObjNetParser : public ZObjBase {
     enum Gate { kGateChat, kGateState, kGatePing, kGatePlayers, kGateTimeSync, kGateCount };
     static constexpr int32_t kInputBytes = 128;
 
+    static constexpr uint32_t kFontFlags = 0x20B00000; // depth test always, additive, no writes
+    static constexpr uint32_t kFontColour = 0xFFFFFF00;
+    static constexpr uint32_t kListColour = 0xCCCCCC00;
+    static constexpr uint32_t kInputColour = 0xFFFFFFFF;
+
     ZObjNetParser();
+    ~ZObjNetParser() override;
 
     ZObjBase* Create(const char* args) override;
     void Save(ZSaveText& out, const char* name) override;
     int32_t Message(const char* verb, const char* args) override;
     void Update(float dt) override;
+    void Draw(ZView* view) override;
 
     // The devices default to the render scene's network device and the action map's IME.
     void SetDevices(ZNetDevice* net, ZInputDevice* ime);
@@ -81,4 +90,6 @@ class ZObjNetParser : public ZObjBase {
     ZNetDevice* net = nullptr;
     ZInputDevice* ime = nullptr;
     bool devicesGiven = false;
+    std::unique_ptr<ZGlyphFont> font;
+    bool fontTried = false;
 };

@@ -3,6 +3,22 @@
 #include <cstring>
 
 #include "foundation/ZText.h"
+#include "ui/ZGlyphFont.h"
+#include "ui/ZImage.h"
+
+namespace {
+
+// Outlines are drawn as lines, without depth.
+constexpr uint32_t kOutlineFlags = 0xB00000;
+
+void Outline(ZImage* image, ZView* view, float x, float y, float w, float h, uint32_t colour) {
+    image->DrawLine(view, x, y, x + w, y, kOutlineFlags, colour);
+    image->DrawLine(view, x + w, y, x + w, y + h, kOutlineFlags, colour);
+    image->DrawLine(view, x + w, y + h, x, y + h, kOutlineFlags, colour);
+    image->DrawLine(view, x, y + h, x, y, kOutlineFlags, colour);
+}
+
+} // namespace
 
 void ZMessageList::SetRect(float x, float y, float width, float height) {
     rect[0] = x;
@@ -64,4 +80,27 @@ void ZMessageList::AddLine(const char* text) {
 void ZMessageList::Clear() {
     lines.clear();
     firstVisible = 0;
+}
+
+void ZMessageList::Draw(ZGlyphFont* font, ZView* view) const {
+    if (!font)
+        return;
+    for (int32_t i = 0; i < kRowsShown; ++i) {
+        const size_t index = static_cast<size_t>(firstVisible + i);
+        if (index >= lines.size())
+            break;
+        font->DrawText(view, textX, textY + kRowHeight * static_cast<float>(i), lines[index].text);
+    }
+}
+
+void ZMessageList::DrawFramed(ZImage* image, ZGlyphFont* font, ZView* view) const {
+    if (image) {
+        const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+        Outline(image, view, x, y, w, h, kFrameColour);
+        Outline(image, view, x + w - kMarginX, y, kMarginX, h, kFrameColour);
+        Outline(image, view, x + w - kMarginX, y, kMarginX, kMarginY, kFrameColour);
+        Outline(image, view, x + w - kMarginX, y + h - kMarginY, kMarginX, kMarginY, kFrameColour);
+        Outline(image, view, scroll[0], scroll[1], scroll[2], scroll[3], kFrameColour);
+    }
+    Draw(font, view);
 }

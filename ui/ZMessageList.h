@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <deque>
 
+class ZGlyphFont;
+class ZImage;
+class ZView;
+
 // The scrolling chat list of the network game and the lobby: the newest 60 lines of up to 60
 // bytes, of which 19 show, the block growing upward as the first lines arrive.
 class ZMessageList {
@@ -25,6 +29,11 @@ class ZMessageList {
     void AddText(const char* text);
     void AddLine(const char* line);
     void Clear();
+    // From the first visible line, at most kRowsShown lines one row apart.
+    void Draw(ZGlyphFont* font, ZView* view) const;
+    // The same inside its outlines: the rectangle, the scroll column with its two boxes and the
+    // scroll rectangle, in the frame colour.
+    void DrawFramed(ZImage* image, ZGlyphFont* font, ZView* view) const;
 
     int32_t Count() const { return count; }
     const std::deque<Line>& Lines() const { return lines; }
