@@ -50,7 +50,7 @@ ZFile* ZOpenFile(const char* path, int32_t bufferSize) {
     if (!path || !*path)
         return nullptr;
     if (bufferSize < 0) {
-        ZFile* inner = ZOpenFile(path, 131072);
+        ZFile* inner = ZOpenFile(path, kFileReadBlock);
         if (!inner)
             return nullptr;
         int32_t size = StreamLength(inner);

@@ -153,7 +153,8 @@ void ZMountPack(const char* path) {
     std::replace(disk.begin(), disk.end(), '\\', '/');
     int fd = ZOpenDiskDescriptor(disk.c_str());
     // A pack may itself be a member of an already mounted pack.
-    ZFile* stream = fd >= 0 ? static_cast<ZFile*>(new ZRawFile(fd)) : ZOpenFile(path, 131072);
+    ZFile* stream =
+        fd >= 0 ? static_cast<ZFile*>(new ZRawFile(fd)) : ZOpenFile(path, kFileReadBlock);
     ZMountPackStream(stream);
 }
 

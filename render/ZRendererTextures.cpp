@@ -10,15 +10,14 @@
 
 namespace {
 
-constexpr int32_t FileBuffer = 131072;
 // Largest picture file read; anything bigger could not make an accepted image anyway.
 constexpr int64_t MaxFileBytes = int64_t(512) << 20;
 // Colour key on, key colour red 248 green 0 blue 0.
-constexpr uint32_t RedKeyFlags = 0xF800800;
+constexpr uint32_t RedKeyFlags = ZTex::Key(255, 0, 0);
 
 // The whole file in memory; null when it cannot be opened or read.
 uint8_t* ReadWholeFile(const char* path, size_t& size) {
-    ZFile* file = ZOpenFile(path, FileBuffer);
+    ZFile* file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     file->Seek(0, 2);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t FileBuffer = 131072;
 constexpr int64_t HeaderBytes = 12;
 constexpr int64_t EntryBytes = 32;
 
@@ -32,7 +31,7 @@ ZWadArchive::~ZWadArchive() {
 ZWadArchive* ZWadArchive::Load(const char* path) {
     if (!path || std::strlen(path) >= PathCapacity)
         return nullptr;
-    ZFile* file = ZOpenFile(path, FileBuffer);
+    ZFile* file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     ZWadArchive* archive = Read(file, path);
@@ -86,7 +85,7 @@ ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
 }
 
 ZBitmap* ZWadArchive::LoadTexture(const ZWadLump& lump) const {
-    ZFile* file = ZOpenFile(path, FileBuffer);
+    ZFile* file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     ZBitmap* bitmap = ReadTexture(file, lump);

@@ -10,7 +10,6 @@
 
 namespace {
 // The read window of the keyset file; the file is a few hundred bytes.
-constexpr int32_t kReadWindow = 131072;
 } // namespace
 
 void ZActionMap::SetDevices(ZInputDevice* keyboardDevice, ZInputDevice* mouseDevice) {
@@ -24,7 +23,7 @@ void ZActionMap::Clear() {
 }
 
 int32_t ZActionMap::LoadActionMap(const char* path) {
-    std::unique_ptr<ZFile> file(ZOpenFile(path, kReadWindow));
+    std::unique_ptr<ZFile> file(ZOpenFile(path, kFileReadBlock));
     if (!file) {
         Clear();
         return 1;

@@ -18,7 +18,7 @@ void ZColorTable::Clear() {
 
 int32_t ZColorTable::Load(const char* path) {
     Clear();
-    ZFile* file = ZOpenFile(path, 131072);
+    ZFile* file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return 1;
     int32_t declared = 0;

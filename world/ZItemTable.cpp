@@ -23,7 +23,7 @@ void ZItemTable::Clear() {
 
 int32_t ZItemTable::Load(const char* path) {
     Clear();
-    ZFile* file = ZOpenFile(path, 131072);
+    ZFile* file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return 1;
     int32_t declared = 0;

@@ -22,13 +22,13 @@ void ZD3DMultipassDevice::EnterLightMapState(int32_t lightMap) {
     SetDepthWrite(false);
     SetDepthFunc(GL_EQUAL);
     SetPointSample(false);
-    SetBlend(2);
+    SetBlend(ZDraw::BlendMultiply);
     SetFormat(kFormatTex1);
     BindTexture(0, lightMap);
     lastLightMap = lightMap;
     // The flag cache now describes this state, so the next primitive restores what it needs.
     cachedKey = (cachedKey & (ZDraw::NoPerspective | ZDraw::AlphaRef128)) |
-                (1u << ZDraw::DepthShift) | ZDraw::NoDepthWrite;
+                ZDraw::Depth(ZDraw::DepthEqual) | ZDraw::NoDepthWrite;
 }
 
 void ZD3DMultipassDevice::RecordLightMap(int32_t lightMap, const GLVertex* vertices,
@@ -75,7 +75,7 @@ void ZD3DMultipassDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount,
     ZD3DDevice::DrawIndexed(vertices, vertexCount, indices, indexCount, drawFlags);
     const int32_t lightMap =
         static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift);
-    const uint32_t type = (drawFlags & ZDraw::KindMask) >> ZDraw::KindShift;
+    const uint32_t type = ZDraw::KindOf(drawFlags);
     if (!isDevice || !vertices || !indices || !lightMap || type != kFan ||
         (drawFlags & ZDraw::Deferred))
         return;

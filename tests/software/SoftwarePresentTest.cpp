@@ -71,7 +71,7 @@ class SoftwarePresent : public testing::Test {
     void DrawPicture(ZVideoDevice* target, int32_t texture) {
         const float right = static_cast<float>(target->GetWidth());
         const float bottom = static_cast<float>(target->GetHeight());
-        target->BeginFrame(0, 3, 1.0f);
+        target->BeginFrame(0, ZClear::All, 1.0f);
         Polygon quad{Vertex(0, 0, 0.5f, 0, 0, 0), Vertex(127, 0, 0.5f, 0, 1, 0),
                      Vertex(127, 127, 0.5f, 0, 1, 1), Vertex(0, 127, 0.5f, 0, 0, 1)};
         target->DrawPolygon(quad.List(), static_cast<uint32_t>(texture), quad.Count());

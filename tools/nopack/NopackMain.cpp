@@ -121,7 +121,7 @@ int32_t FindMember(ZPack* pack, const char* name) {
 
 // Copies a member to a stdio stream; false when it ends before its length.
 bool CopyMember(ZPack* pack, int32_t index, FILE* out) {
-    std::unique_ptr<ZFile> f(ZOpenPackEntry(pack, index, 131072));
+    std::unique_ptr<ZFile> f(ZOpenPackEntry(pack, index, kFileReadBlock));
     if (!f)
         return false;
     std::vector<char> chunk(65536);
