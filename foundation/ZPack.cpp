@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ZByteReader.h"
 #include "foundation/ZDiskFile.h"
 
 namespace {
@@ -12,11 +13,6 @@ ZPack* g_mountedPacks = nullptr; // newest first
 
 constexpr int32_t kTrailer = 9;
 constexpr int32_t kRecordFixed = 15; // a record without its name bytes
-
-int32_t ReadLe32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -76,8 +72,9 @@ bool ZMountPackStream(ZFile* stream) {
     stream->Seek(length - kTrailer, 0);
     if (stream->Read(trailer, 8) != 8)
         return false;
-    const int32_t directoryOffset = ReadLe32(trailer);
-    const int32_t entryCount = ReadLe32(trailer + 4);
+    ZByteReader trailerReader(trailer, sizeof trailer);
+    const int32_t directoryOffset = trailerReader.I32();
+    const int32_t entryCount = trailerReader.I32();
     if (entryCount <= 0)
         return false;
     // The directory must lie between the data and the trailer and hold every record.
@@ -101,24 +98,26 @@ bool ZMountPackStream(ZFile* stream) {
     // Names take at most the directory's bytes: each record's terminator is written by us.
     pack->names.reset(new char[static_cast<size_t>(directoryBytes) + 1]);
     char* names = pack->names.get();
-    int32_t at = 0;
+    ZByteReader records(directory.get(), static_cast<size_t>(directoryBytes));
     for (int32_t i = 0; i < entryCount; ++i) {
-        if (directoryBytes - at < kRecordFixed)
+        // A record: name length, method, three offsets and lengths, then the name and the
+        // terminator, whose byte is not trusted.
+        if (!records.Fits(kRecordFixed))
             return false;
-        const uint8_t* record = directory.get() + at;
-        const int32_t nameLength = record[0];
-        if (directoryBytes - at < kRecordFixed + nameLength)
-            return false;
+        const uint8_t nameLength = records.U8();
         ZPackEntry& e = pack->entries[i];
-        e.method = record[1];
-        e.dataOffset = ReadLe32(record + 2);
-        e.storedLength = ReadLe32(record + 6);
-        e.declaredLength = ReadLe32(record + 10);
-        std::memcpy(names, record + 14, static_cast<size_t>(nameLength));
+        e.method = records.U8();
+        e.dataOffset = records.I32();
+        e.storedLength = records.I32();
+        e.declaredLength = records.I32();
+        // Checked first: a failed read would clear nameLength bytes of the names block.
+        if (!records.Fits(size_t(nameLength) + 1))
+            return false;
+        records.Read(names, nameLength);
+        records.Skip(1);
         names[nameLength] = 0;
         e.name = names;
         names += nameLength + 1;
-        at += kRecordFixed + nameLength;
 
         e.damage = ZPackEntry::None;
         e.unpackedLength = e.method == ZPackEntry::Stored ? e.storedLength : e.declaredLength;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/ZByteReader.h"
 #include "foundation/ZFile.h"
 #include "render/ZImageDecoders.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr int64_t HeaderBytes = 12;
 constexpr int64_t EntryBytes = 32;
-
-uint32_t Read32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 int64_t FileSize(ZFile* file) {
     file->Seek(0, 2);
@@ -46,10 +43,12 @@ ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
     uint8_t header[HeaderBytes];
     if (fileSize < HeaderBytes || file->Read(header, HeaderBytes) != HeaderBytes)
         return nullptr;
-    if (std::memcmp(header, "WAD3", 4) != 0)
+    ZByteReader fields(header, sizeof header);
+    const bool magic = std::memcmp(fields.Span(4).data(), "WAD3", 4) == 0;
+    const int32_t count = fields.I32();
+    const int64_t directory = fields.U32();
+    if (!magic)
         return nullptr;
-    const int32_t count = int32_t(Read32(header + 4));
-    const int64_t directory = Read32(header + 8);
     // The whole directory must lie inside the file; that also bounds the count.
     if (count < 0 || directory < HeaderBytes || directory > fileSize ||
         int64_t(count) * EntryBytes > fileSize - directory)
@@ -64,17 +63,21 @@ ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
     }
     file->Seek(int32_t(directory), 0);
     for (int32_t i = 0; i < count; ++i) {
+        // Entry: position, stored size, size, type, compression, two spare bytes, name.
         uint8_t entry[EntryBytes];
         if (file->Read(entry, EntryBytes) != EntryBytes) {
             delete archive;
             return nullptr;
         }
-        const uint32_t position = Read32(entry);
-        const uint32_t size = Read32(entry + 8);
+        ZByteReader fields(entry, sizeof entry);
+        const uint32_t position = fields.U32();
+        fields.Skip(4);
+        const uint32_t size = fields.U32();
+        fields.Skip(4);
         if (uint64_t(position) + size > uint64_t(fileSize))
             continue; // a lump that claims bytes past the end is not offered
         ZWadLump& lump = archive->lumps[archive->lumpCount++];
-        std::memcpy(lump.name, entry + 16, 16);
+        fields.Read(lump.name, 16);
         lump.name[16] = '\0';
         lump.position = position;
         lump.size = size;
