@@ -6,6 +6,7 @@
 
 #include "foundation/ZByteReader.h"
 #include "foundation/ZDiskFile.h"
+#include "foundation/ZText.h"
 
 namespace {
 
@@ -14,18 +15,7 @@ ZPack* g_mountedPacks = nullptr; // newest first
 constexpr int32_t kTrailer = 9;
 constexpr int32_t kRecordFixed = 15; // a record without its name bytes
 
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 } // namespace
-
-bool ZPackNameEquals(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (FoldAscii(*a) != FoldAscii(*b))
-            return false;
-    return *a == *b;
-}
 
 int64_t ZLzMaxUnpacked(int64_t storedLength) {
     if (storedLength <= 0)
@@ -178,7 +168,7 @@ ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
 ZFile* ZOpenPackMember(const char* path, int32_t bufferSize) {
     for (ZPack* pack = g_mountedPacks; pack; pack = pack->Previous())
         for (int32_t i = 0; i < pack->EntryCount(); ++i)
-            if (pack->Entry(i).Visible() && ZPackNameEquals(pack->Entry(i).name, path))
+            if (pack->Entry(i).Visible() && ZEqualsNoCase(pack->Entry(i).name, path))
                 return ZOpenPackEntry(pack, i, bufferSize);
     return nullptr;
 }

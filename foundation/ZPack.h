@@ -63,9 +63,6 @@ ZPack* ZMountedPacks();
 // Opens one entry of a pack (null for an entry that is not visible).
 ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize);
 
-// Member names compare ignoring ASCII letter case (bytes of 0x80 and above compare exactly).
-bool ZPackNameEquals(const char* a, const char* b);
-
 // Looks a path up in the mounted packs (newest first, ASCII case ignored); null when absent.
 ZFile* ZOpenPackMember(const char* path, int32_t bufferSize);
 

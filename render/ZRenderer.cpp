@@ -3,8 +3,8 @@
 #include "map/ZWorldMap.h"
 
 #include <cstring>
-#include <strings.h>
 
+#include "foundation/ZText.h"
 #include "render/ZBillboard.h"
 #include "render/ZOrthoView.h"
 #include "render/ZPerspectiveView.h"
@@ -22,7 +22,7 @@ void NormalisePath(const char* path, char (&key)[ZRenderer::PathCapacity]) {
 
 bool HasPetExtension(const char* path) {
     const char* dot = std::strrchr(path, '.');
-    return dot && strcasecmp(dot, ".pet") == 0;
+    return dot && ZEqualsNoCase(dot, ".pet");
 }
 
 ZRenderer::CacheEntry* AddEntry(ZHashMap& entries, ZRecordPool<ZRenderer::CacheEntry>& pool,
@@ -85,7 +85,7 @@ ZRenderer::~ZRenderer() {
 }
 
 ZView* ZRenderer::CreateView(const char* kind) {
-    if (kind && strcasecmp(kind, "ortho") == 0)
+    if (kind && ZEqualsNoCase(kind, "ortho"))
         return new ZOrthoView(this);
     return new ZPerspectiveView(this);
 }
@@ -147,7 +147,7 @@ ZSound* ZRenderer::LoadSound(const char* name) {
     // name as given, since the file system may care.
     char key[PathCapacity];
     for (size_t i = 0; i < sizeof key; ++i) {
-        key[i] = (path[i] >= 'A' && path[i] <= 'Z') ? char(path[i] - 'A' + 'a') : path[i];
+        key[i] = ZLowerAscii(path[i]);
         if (!path[i])
             break;
     }

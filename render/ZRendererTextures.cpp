@@ -1,9 +1,9 @@
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "devices/ZVideoDevice.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "render/ZImageDecoders.h"
 #include "render/ZRenderer.h"
 #include "render/ZWadArchive.h"
@@ -174,8 +174,8 @@ ZBitmap* ZRenderer::LoadImageUnscaled(const char* name) {
     const char* dot = std::strrchr(name, '.');
     if (!dot)
         return LoadLump(name);
-    const bool bmp = strcasecmp(dot, ".bmp") == 0;
-    const bool jpeg = strcasecmp(dot, ".jpg") == 0;
+    const bool bmp = ZEqualsNoCase(dot, ".bmp");
+    const bool jpeg = ZEqualsNoCase(dot, ".jpg");
     if (!bmp && !jpeg)
         return nullptr;
     size_t size = 0;
@@ -198,7 +198,7 @@ void ZRenderer::LoadArchive(const char* path) {
     if (!path)
         return;
     for (ZWadArchive* archive = archives; archive; archive = archive->next)
-        if (strcasecmp(archive->path, path) == 0)
+        if (ZEqualsNoCase(archive->path, path))
             return;
     if (ZWadArchive* archive = ZWadArchive::Load(path)) {
         archive->next = archives;

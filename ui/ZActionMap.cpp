@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "devices/ZInputDevice.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
+#include "foundation/ZText.h"
 
 namespace {
 // The read window of the keyset file; the file is a few hundred bytes.
@@ -39,14 +39,14 @@ void ZActionMap::ReadBinding(ZFile* file, Action& action, int32_t slot) {
     if (slot >= BindingCount)
         return; // bindings past the fourth are ignored
     ZInputDevice* device = nullptr;
-    if (strcasecmp(deviceWord, "key") == 0)
+    if (ZEqualsNoCase(deviceWord, "key"))
         device = keyboard;
-    else if (strcasecmp(deviceWord, "mouse") == 0)
+    else if (ZEqualsNoCase(deviceWord, "mouse"))
         device = mouse;
     int32_t kind = Other;
-    if (strcasecmp(kindWord, "button") == 0)
+    if (ZEqualsNoCase(kindWord, "button"))
         kind = Button;
-    else if (strcasecmp(kindWord, "keystate") == 0)
+    else if (ZEqualsNoCase(kindWord, "keystate"))
         kind = KeyState;
     action.bindings[slot] = {device, kind, index};
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/ZDevice.h"
+#include "foundation/ZText.h"
 #include "platform/ZMessages.h"
 #include "plugin/software/ZPixelLayout.h"
 #include "tests/software/SoftwareReadBack.h"
@@ -37,7 +38,7 @@ class SoftwarePresent : public testing::Test {
         auto enumerate = reinterpret_cast<ZEnumVideoDevicesFn>(dlsym(library, "ZEnumVideoDevices"));
         ASSERT_NE(enumerate, nullptr);
         for (int i = 0; ZVideoDevice* d = enumerate(i); ++i)
-            if (d->GetName() && strcasecmp(d->GetName(), "SoftwareRenderer") == 0)
+            if (d->GetName() && ZEqualsNoCase(d->GetName(), "SoftwareRenderer"))
                 descriptor = d;
         ASSERT_NE(descriptor, nullptr);
         Pump();
