@@ -18,7 +18,7 @@ ZStreamSound::ZStreamSound(ZAudioDevice* device_) : ZSound(device_) {}
 ZStreamSound::~ZStreamSound() = default;
 
 int32_t ZStreamSound::Load(const char* name) {
-    file.reset(ZOpenFile(name, kFileReadBlock));
+    file = ZOpenFile(name, kFileReadBlock);
     if (!file)
         return 1;
     file->Seek(0, 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // Read-only byte stream. Every data file of the game is read through one of these, whether it
 // lies on disk or inside a mounted pack. Slot order is fixed: destructor, Read, GetChar, Seek,
@@ -23,8 +24,8 @@ constexpr int32_t kFileReadBlock = 131072;
 // Opens a path relative to the current directory: disk first, then the mounted packs (newest
 // first, names compared ignoring ASCII case). bufferSize is the read window (the game passes
 // kFileReadBlock); a negative size reads the whole content into memory. Returns null when not
-// found. The caller owns the stream.
-ZFile* ZOpenFile(const char* path, int32_t bufferSize);
+// found.
+std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize);
 
 // Mounts a ".nop" pack. A pack that cannot be opened or does not hold together is not mounted.
 void ZMountPack(const char* path);

@@ -30,12 +30,10 @@ int64_t ZLzMaxUnpacked(int64_t storedLength) {
     return most;
 }
 
-ZPack::ZPack(ZFile* s, int32_t count)
-    : stream(s), entryCount(count), entries(new ZPackEntry[count]) {}
+ZPack::ZPack(std::unique_ptr<ZFile> s, int32_t count)
+    : stream(std::move(s)), entryCount(count), entries(new ZPackEntry[count]) {}
 
-ZPack::~ZPack() {
-    delete stream;
-}
+ZPack::~ZPack() = default;
 
 int32_t ZPack::ReadAt(int32_t offset, uint8_t* destination, int32_t count) {
     std::lock_guard<std::mutex> lock(busy);
@@ -50,10 +48,10 @@ int32_t ZPack::ReadAt(int32_t offset, uint8_t* destination, int32_t count) {
     return got;
 }
 
-bool ZMountPackStream(ZFile* stream) {
-    if (!stream)
+bool ZMountPackStream(std::unique_ptr<ZFile> owned) {
+    if (!owned)
         return false;
-    std::unique_ptr<ZFile> guard(stream);
+    ZFile* stream = owned.get();
     stream->Seek(0, 2);
     const int32_t length = stream->Tell();
     if (length < kTrailer)
@@ -83,8 +81,7 @@ bool ZMountPackStream(ZFile* stream) {
     if (stream->Read(directory.get(), directoryBytes) != directoryBytes)
         return false;
 
-    auto pack = std::make_unique<ZPack>(stream, entryCount);
-    guard.release();
+    auto pack = std::make_unique<ZPack>(std::move(owned), entryCount);
     // Names take at most the directory's bytes: each record's terminator is written by us.
     pack->names.reset(new char[static_cast<size_t>(directoryBytes) + 1]);
     char* names = pack->names.get();
@@ -142,9 +139,10 @@ void ZMountPack(const char* path) {
     std::replace(disk.begin(), disk.end(), '\\', '/');
     int fd = ZOpenDiskDescriptor(disk.c_str());
     // A pack may itself be a member of an already mounted pack.
-    ZFile* stream =
-        fd >= 0 ? static_cast<ZFile*>(new ZRawFile(fd)) : ZOpenFile(path, kFileReadBlock);
-    ZMountPackStream(stream);
+    if (fd >= 0)
+        ZMountPackStream(std::make_unique<ZRawFile>(fd));
+    else
+        ZMountPackStream(ZOpenFile(path, kFileReadBlock));
 }
 
 void ZUnmountPacks() {
@@ -154,18 +152,18 @@ void ZUnmountPacks() {
     }
 }
 
-ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
+std::unique_ptr<ZFile> ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
     if (!pack || index < 0 || index >= pack->EntryCount())
         return nullptr;
     const ZPackEntry& e = pack->Entry(index);
     if (!e.Visible())
         return nullptr;
     if (e.method == ZPackEntry::Stored)
-        return new ZPackFile(pack, e, bufferSize);
-    return new ZPackLzFile(pack, e, bufferSize);
+        return std::make_unique<ZPackFile>(pack, e, bufferSize);
+    return std::make_unique<ZPackLzFile>(pack, e, bufferSize);
 }
 
-ZFile* ZOpenPackMember(const char* path, int32_t bufferSize) {
+std::unique_ptr<ZFile> ZOpenPackMember(const char* path, int32_t bufferSize) {
     for (ZPack* pack = g_mountedPacks; pack; pack = pack->Previous())
         for (int32_t i = 0; i < pack->EntryCount(); ++i)
             if (pack->Entry(i).Visible() && ZEqualsNoCase(pack->Entry(i).name, path))

@@ -17,7 +17,7 @@ constexpr uint32_t RedKeyFlags = ZTex::Key(255, 0, 0);
 
 // The whole file in memory; null when it cannot be opened or read.
 uint8_t* ReadWholeFile(const char* path, size_t& size) {
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     file->Seek(0, 2);
@@ -31,7 +31,6 @@ uint8_t* ReadWholeFile(const char* path, size_t& size) {
             bytes = nullptr;
         }
     }
-    delete file;
     size = bytes ? size_t(length) : 0;
     return bytes;
 }

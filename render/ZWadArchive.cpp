@@ -28,11 +28,10 @@ ZWadArchive::~ZWadArchive() {
 ZWadArchive* ZWadArchive::Load(const char* path) {
     if (!path || std::strlen(path) >= PathCapacity)
         return nullptr;
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
-    ZWadArchive* archive = Read(file, path);
-    delete file;
+    ZWadArchive* archive = Read(file.get(), path);
     return archive;
 }
 
@@ -88,11 +87,10 @@ ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
 }
 
 ZBitmap* ZWadArchive::LoadTexture(const ZWadLump& lump) const {
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
-    ZBitmap* bitmap = ReadTexture(file, lump);
-    delete file;
+    ZBitmap* bitmap = ReadTexture(file.get(), lump);
     return bitmap;
 }
 

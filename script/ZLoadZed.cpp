@@ -54,11 +54,10 @@ bool Contains(const std::string& text, const char* part) {
 } // namespace
 
 void ZScriptParser::LoadZed(const char* path) {
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return;
-    LoadZedFrom(file, path);
-    delete file;
+    LoadZedFrom(file.get(), path);
 }
 
 void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {

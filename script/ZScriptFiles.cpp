@@ -141,7 +141,7 @@ void ZScriptParser::SaveGlobals(ZSaveText& out, const char* name) {
 // Texts
 
 char* ZScriptParser::ReadWholeFile(const char* path) {
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     size_t capacity = 65536;
@@ -170,7 +170,6 @@ char* ZScriptParser::ReadWholeFile(const char* path) {
     }
     if (bytes)
         bytes[length] = 0;
-    delete file;
     return bytes;
 }
 

@@ -18,16 +18,16 @@ void ZColorTable::Clear() {
 
 int32_t ZColorTable::Load(const char* path) {
     Clear();
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return 1;
     int32_t declared = 0;
-    ZFileScan(file, "%d", &declared);
+    ZFileScan(file.get(), "%d", &declared);
     // The count is only a promise: reading stops at the end of the data as well.
     for (int32_t i = 0; i < declared; ++i) {
         Entry* entry = new Entry{};
         int32_t a = 0, r = 0, g = 0, b = 0;
-        ZFileScan(file, "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
+        ZFileScan(file.get(), "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
         if (entry->name[0] == '\0') {
             delete entry;
             break;
@@ -39,7 +39,6 @@ int32_t ZColorTable::Load(const char* path) {
         index.Append(entry, entry->name);
         ++count;
     }
-    delete file;
     return 0;
 }
 

@@ -23,17 +23,17 @@ void ZItemTable::Clear() {
 
 int32_t ZItemTable::Load(const char* path) {
     Clear();
-    ZFile* file = ZOpenFile(path, kFileReadBlock);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return 1;
     int32_t declared = 0;
-    ZFileScan(file, "%d", &declared);
+    ZFileScan(file.get(), "%d", &declared);
     char description[kDescriptionCapacity];
     for (int32_t i = 0; i < declared; ++i) {
         Item* item = new Item{};
         int32_t unused = 0;
         description[0] = '\0';
-        ZFileScan(file, "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
+        ZFileScan(file.get(), "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
                   item->acquireScript, item->useScript, item->usedScript, item->model, description);
         if (item->name[0] == '\0') {
             delete item;
@@ -44,7 +44,6 @@ int32_t ZItemTable::Load(const char* path) {
         index.Append(item, item->name);
         ++count;
     }
-    delete file;
     return 0;
 }
 

@@ -151,7 +151,8 @@ const ZlibCorpus& Zlib() {
 void BM_LzDecode(benchmark::State& state) {
     const LzPack& pack = Pack();
     ZUnmountPacks();
-    ZMountPackStream(new ZMemFile(pack.bytes.data(), static_cast<int32_t>(pack.bytes.size())));
+    ZMountPackStream(
+        std::make_unique<ZMemFile>(pack.bytes.data(), static_cast<int32_t>(pack.bytes.size())));
     ZPack* mounted = ZMountedPacks();
     std::vector<uint8_t> buffer(kFileReadBlock);
     for (auto _ : state) {
