@@ -70,11 +70,9 @@ ZRenderer::ZRenderer()
 
 ZRenderer::~ZRenderer() {
     ReleaseAllTextures();
-    while (archives) {
-        ZWadArchive* next = archives->next;
-        delete archives;
-        archives = next;
-    }
+    // Unlinked one by one, so a long chain is not destroyed by recursion.
+    while (archives)
+        archives = std::move(archives->next);
     if (modelOps)
         for (void* m = loadedModels.First(); m; m = loadedModels.Next())
             modelOps->destroy(static_cast<ZModel*>(m));

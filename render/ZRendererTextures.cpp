@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "devices/ZVideoDevice.h"
@@ -16,22 +17,20 @@ constexpr int64_t MaxFileBytes = int64_t(512) << 20;
 constexpr uint32_t RedKeyFlags = ZTex::Key(255, 0, 0);
 
 // The whole file in memory; null when it cannot be opened or read.
-uint8_t* ReadWholeFile(const char* path, size_t& size) {
+std::unique_ptr<uint8_t[]> ReadWholeFile(const char* path, size_t& size) {
+    size = 0;
     std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     file->Seek(0, 2);
     const int64_t length = file->Tell();
     file->Seek(0, 0);
-    uint8_t* bytes = nullptr;
-    if (length > 0 && length <= MaxFileBytes) {
-        bytes = new (std::nothrow) uint8_t[size_t(length)];
-        if (bytes && file->Read(bytes, int32_t(length)) != int32_t(length)) {
-            delete[] bytes;
-            bytes = nullptr;
-        }
-    }
-    size = bytes ? size_t(length) : 0;
+    if (length <= 0 || length > MaxFileBytes)
+        return nullptr;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
+    if (!bytes || file->Read(bytes.get(), int32_t(length)) != int32_t(length))
+        return nullptr;
+    size = size_t(length);
     return bytes;
 }
 
@@ -44,7 +43,7 @@ int32_t ZRenderer::LoadTexture(const char* name, uint32_t textureFlags) {
         ++entry->useCount;
         return entry->handle;
     }
-    ZBitmap* image = LoadImage(name);
+    std::unique_ptr<ZBitmap> image = LoadImage(name);
     if (!image)
         return 0;
 
@@ -56,21 +55,15 @@ int32_t ZRenderer::LoadTexture(const char* name, uint32_t textureFlags) {
         std::memcpy(maskName, name, stem);
         std::memcpy(maskName + stem, "_mask", 5);
         std::memcpy(maskName + stem + 5, dot, std::strlen(dot) + 1);
-        if (ZBitmap* mask = LoadImage(maskName)) {
-            ZBitmap* joined = image->JoinedWithMask(*mask);
-            delete mask;
-            if (joined) {
-                delete image;
-                image = joined;
-            }
+        if (std::unique_ptr<ZBitmap> mask = LoadImage(maskName)) {
+            if (ZBitmap* joined = image->JoinedWithMask(*mask))
+                image.reset(joined);
         }
     }
     if (std::strchr(name, '{'))
         textureFlags = (textureFlags & ~ZTex::Mipmaps) | RedKeyFlags;
 
-    const int32_t handle = CreateTextureFromBitmap(name, image, textureFlags, nullptr);
-    delete image;
-    return handle;
+    return CreateTextureFromBitmap(name, image.get(), textureFlags, nullptr);
 }
 
 int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitmap,
@@ -85,13 +78,13 @@ int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitm
     }
     if (!bitmap || !video)
         return 0;
-    ZBitmap* cropped = nullptr;
+    std::unique_ptr<ZBitmap> cropped;
     const ZBitmap* source = bitmap;
     if (rect) {
-        cropped = bitmap->Cropped(rect->left, rect->top, rect->right, rect->bottom);
+        cropped.reset(bitmap->Cropped(rect->left, rect->top, rect->right, rect->bottom));
         if (!cropped)
             return 0;
-        source = cropped;
+        source = cropped.get();
     }
     const int32_t handle = video->CreateTexture(source->header, textureFlags);
     if (handle)
@@ -107,7 +100,6 @@ int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitm
         entry->handle = handle;
         textures.Append(entry, entry->name);
     }
-    delete cropped;
     return handle;
 }
 
@@ -157,19 +149,16 @@ void ZRenderer::ReleaseAllTextures() {
     textures.Clear();
 }
 
-ZBitmap* ZRenderer::LoadImage(const char* name) {
+std::unique_ptr<ZBitmap> ZRenderer::LoadImage(const char* name) {
     if (!name)
         return nullptr;
-    ZBitmap* image = LoadImageUnscaled(name);
-    if (image && halveTextures) {
-        ZBitmap* half = image->Halved();
-        delete image;
-        image = half;
-    }
+    std::unique_ptr<ZBitmap> image = LoadImageUnscaled(name);
+    if (image && halveTextures)
+        image.reset(image->Halved());
     return image;
 }
 
-ZBitmap* ZRenderer::LoadImageUnscaled(const char* name) {
+std::unique_ptr<ZBitmap> ZRenderer::LoadImageUnscaled(const char* name) {
     const char* dot = std::strrchr(name, '.');
     if (!dot)
         return LoadLump(name);
@@ -178,16 +167,15 @@ ZBitmap* ZRenderer::LoadImageUnscaled(const char* name) {
     if (!bmp && !jpeg)
         return nullptr;
     size_t size = 0;
-    uint8_t* bytes = ReadWholeFile(name, size);
+    std::unique_ptr<uint8_t[]> bytes = ReadWholeFile(name, size);
     if (!bytes)
         return nullptr;
-    ZBitmap* image = bmp ? ZDecodeBmp(bytes, size) : ZDecodeJpeg(bytes, size);
-    delete[] bytes;
-    return image;
+    return std::unique_ptr<ZBitmap>(bmp ? ZDecodeBmp(bytes.get(), size)
+                                        : ZDecodeJpeg(bytes.get(), size));
 }
 
-ZBitmap* ZRenderer::LoadLump(const char* name) {
-    for (ZWadArchive* archive = archives; archive; archive = archive->next)
+std::unique_ptr<ZBitmap> ZRenderer::LoadLump(const char* name) {
+    for (ZWadArchive* archive = archives.get(); archive; archive = archive->next.get())
         if (const ZWadLump* lump = archive->FindLump(name))
             return archive->LoadTexture(*lump);
     return nullptr;
@@ -196,11 +184,11 @@ ZBitmap* ZRenderer::LoadLump(const char* name) {
 void ZRenderer::LoadArchive(const char* path) {
     if (!path)
         return;
-    for (ZWadArchive* archive = archives; archive; archive = archive->next)
+    for (ZWadArchive* archive = archives.get(); archive; archive = archive->next.get())
         if (ZEqualsNoCase(archive->path, path))
             return;
-    if (ZWadArchive* archive = ZWadArchive::Load(path)) {
-        archive->next = archives;
-        archives = archive;
+    if (std::unique_ptr<ZWadArchive> archive = ZWadArchive::Load(path)) {
+        archive->next = std::move(archives);
+        archives = std::move(archive);
     }
 }

@@ -21,21 +21,16 @@ int64_t FileSize(ZFile* file) {
 
 } // namespace
 
-ZWadArchive::~ZWadArchive() {
-    delete[] lumps;
-}
-
-ZWadArchive* ZWadArchive::Load(const char* path) {
+std::unique_ptr<ZWadArchive> ZWadArchive::Load(const char* path) {
     if (!path || std::strlen(path) >= PathCapacity)
         return nullptr;
     std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
-    ZWadArchive* archive = Read(file.get(), path);
-    return archive;
+    return Read(file.get(), path);
 }
 
-ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
+std::unique_ptr<ZWadArchive> ZWadArchive::Read(ZFile* file, const char* path) {
     if (!file || !path || std::strlen(path) >= PathCapacity)
         return nullptr;
     const int64_t fileSize = FileSize(file);
@@ -53,21 +48,17 @@ ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
         int64_t(count) * EntryBytes > fileSize - directory)
         return nullptr;
 
-    auto* archive = new ZWadArchive;
+    auto archive = std::make_unique<ZWadArchive>();
     std::memcpy(archive->path, path, std::strlen(path) + 1);
-    archive->lumps = new (std::nothrow) ZWadLump[count > 0 ? count : 1];
-    if (!archive->lumps) {
-        delete archive;
+    archive->lumps.reset(new (std::nothrow) ZWadLump[count > 0 ? count : 1]);
+    if (!archive->lumps)
         return nullptr;
-    }
     file->Seek(int32_t(directory), 0);
     for (int32_t i = 0; i < count; ++i) {
         // Entry: position, stored size, size, type, compression, two spare bytes, name.
         uint8_t entry[EntryBytes];
-        if (file->Read(entry, EntryBytes) != EntryBytes) {
-            delete archive;
+        if (file->Read(entry, EntryBytes) != EntryBytes)
             return nullptr;
-        }
         ZByteReader fields(entry, sizeof entry);
         const uint32_t position = fields.U32();
         fields.Skip(4);
@@ -86,24 +77,21 @@ ZWadArchive* ZWadArchive::Read(ZFile* file, const char* path) {
     return archive;
 }
 
-ZBitmap* ZWadArchive::LoadTexture(const ZWadLump& lump) const {
+std::unique_ptr<ZBitmap> ZWadArchive::LoadTexture(const ZWadLump& lump) const {
     std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
-    ZBitmap* bitmap = ReadTexture(file.get(), lump);
-    return bitmap;
+    return ReadTexture(file.get(), lump);
 }
 
-ZBitmap* ZWadArchive::ReadTexture(ZFile* file, const ZWadLump& lump) {
+std::unique_ptr<ZBitmap> ZWadArchive::ReadTexture(ZFile* file, const ZWadLump& lump) {
     if (lump.size > uint32_t(INT32_MAX) || lump.position > uint32_t(INT32_MAX))
         return nullptr;
-    auto* bytes = new (std::nothrow) uint8_t[lump.size ? lump.size : 1];
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[lump.size ? lump.size : 1]);
     if (!bytes)
         return nullptr;
     file->Seek(int32_t(lump.position), 0);
-    ZBitmap* bitmap = nullptr;
-    if (file->Read(bytes, int32_t(lump.size)) == int32_t(lump.size))
-        bitmap = ZDecodeWadTexture(bytes, lump.size);
-    delete[] bytes;
-    return bitmap;
+    if (file->Read(bytes.get(), int32_t(lump.size)) != int32_t(lump.size))
+        return nullptr;
+    return std::unique_ptr<ZBitmap>(ZDecodeWadTexture(bytes.get(), lump.size));
 }

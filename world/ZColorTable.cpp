@@ -1,5 +1,7 @@
 #include "world/ZColorTable.h"
 
+#include <memory>
+
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
 #include "foundation/ZText.h"
@@ -25,18 +27,16 @@ int32_t ZColorTable::Load(const char* path) {
     ZFileScan(file.get(), "%d", &declared);
     // The count is only a promise: reading stops at the end of the data as well.
     for (int32_t i = 0; i < declared; ++i) {
-        Entry* entry = new Entry{};
+        auto entry = std::make_unique<Entry>();
         int32_t a = 0, r = 0, g = 0, b = 0;
         ZFileScan(file.get(), "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
-        if (entry->name[0] == '\0') {
-            delete entry;
+        if (entry->name[0] == '\0')
             break;
-        }
         entry->argb = (static_cast<uint32_t>(a & 255) << 24) |
                       (static_cast<uint32_t>(r & 255) << 16) |
                       (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
-        entries.Append(entry);
-        index.Append(entry, entry->name);
+        index.Append(entry.get(), entry->name);
+        entries.Append(entry.release()); // the table frees it in Clear
         ++count;
     }
     return 0;

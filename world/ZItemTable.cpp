@@ -1,6 +1,7 @@
 #include "world/ZItemTable.h"
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
@@ -30,18 +31,16 @@ int32_t ZItemTable::Load(const char* path) {
     ZFileScan(file.get(), "%d", &declared);
     char description[kDescriptionCapacity];
     for (int32_t i = 0; i < declared; ++i) {
-        Item* item = new Item{};
+        auto item = std::make_unique<Item>();
         int32_t unused = 0;
         description[0] = '\0';
         ZFileScan(file.get(), "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
                   item->acquireScript, item->useScript, item->usedScript, item->model, description);
-        if (item->name[0] == '\0') {
-            delete item;
+        if (item->name[0] == '\0')
             break;
-        }
         item->description = SplitDescription(description);
-        items.Append(item);
-        index.Append(item, item->name);
+        index.Append(item.get(), item->name);
+        items.Append(item.release()); // the table frees it in Clear
         ++count;
     }
     return 0;
