@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 #include "render/ZBitmap.h"
 #include "render/ZRecordPool.h"
 
@@ -96,7 +97,7 @@ class ZRenderer {
     ZNetDevice* net = nullptr;
 
     // Texture cache.
-    ZHashMap textures;
+    ZListOf<ZTextureEntry> textures;
     int32_t halveTextures = 0;
 
     // Model cache.

@@ -39,7 +39,7 @@ std::unique_ptr<uint8_t[]> ReadWholeFile(const char* path, size_t& size) {
 int32_t ZRenderer::LoadTexture(const char* name, uint32_t textureFlags) {
     if (!name || std::strlen(name) >= ZTextureEntry::NameCapacity)
         return 0;
-    if (auto* entry = static_cast<ZTextureEntry*>(textures.Find(name))) {
+    if (ZTextureEntry* entry = textures.Find(name)) {
         ++entry->useCount;
         return entry->handle;
     }
@@ -71,7 +71,7 @@ int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitm
     if (name) {
         if (std::strlen(name) >= ZTextureEntry::NameCapacity)
             return 0;
-        if (auto* entry = static_cast<ZTextureEntry*>(textures.Find(name))) {
+        if (ZTextureEntry* entry = textures.Find(name)) {
             ++entry->useCount;
             return entry->handle;
         }
@@ -109,8 +109,7 @@ void ZRenderer::ReloadTexture(int32_t handle, const ZBitmap* bitmap) {
 }
 
 ZTextureEntry* ZRenderer::FindTexture(int32_t handle) {
-    for (void* p = textures.First(); p; p = textures.Next()) {
-        auto* entry = static_cast<ZTextureEntry*>(p);
+    for (ZTextureEntry* entry = textures.First(); entry; entry = textures.Next()) {
         if (entry->handle == handle)
             return entry;
     }
@@ -140,8 +139,7 @@ int32_t ZRenderer::GetTextureHeight(int32_t handle) {
 }
 
 void ZRenderer::ReleaseAllTextures() {
-    for (void* p = textures.First(); p; p = textures.Next()) {
-        auto* entry = static_cast<ZTextureEntry*>(p);
+    for (ZTextureEntry* entry = textures.First(); entry; entry = textures.Next()) {
         if (video)
             video->ReleaseTexture(entry->handle);
         delete entry;

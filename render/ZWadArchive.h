@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 #include "render/ZBitmap.h"
 
 class ZFile;
@@ -24,7 +24,7 @@ class ZWadArchive {
     char path[PathCapacity] = {};
     int32_t lumpCount = 0;
     std::unique_ptr<ZWadLump[]> lumps;
-    ZHashMap index;
+    ZListOf<ZWadLump> index;
     std::unique_ptr<ZWadArchive> next;
 
     ZWadArchive() : index(64, 64) {}
@@ -37,9 +37,7 @@ class ZWadArchive {
     // The same from an open stream (the caller keeps the stream).
     static std::unique_ptr<ZWadArchive> Read(ZFile* file, const char* path);
 
-    const ZWadLump* FindLump(const char* name) const {
-        return static_cast<const ZWadLump*>(index.Find(name));
-    }
+    const ZWadLump* FindLump(const char* name) const { return index.Find(name); }
     // Reads a lump from the archive file and decodes it as a texture; null on any failure.
     std::unique_ptr<ZBitmap> LoadTexture(const ZWadLump& lump) const;
     // The same from an open stream holding the archive.

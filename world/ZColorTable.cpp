@@ -11,8 +11,8 @@ ZColorTable::~ZColorTable() {
 }
 
 void ZColorTable::Clear() {
-    for (void* e = entries.First(); e; e = entries.Next())
-        delete static_cast<Entry*>(e);
+    for (Entry* e = entries.First(); e; e = entries.Next())
+        delete e;
     entries.Clear();
     index.Clear();
     count = 0;
@@ -43,7 +43,7 @@ int32_t ZColorTable::Load(const char* path) {
 }
 
 const ZColorTable::Entry* ZColorTable::Find(const char* name) const {
-    return name ? static_cast<const Entry*>(index.Find(name)) : nullptr;
+    return name ? index.Find(name) : nullptr;
 }
 
 uint32_t ZColorTable::Lookup(const char* name) const {

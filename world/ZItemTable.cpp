@@ -11,8 +11,7 @@ ZItemTable::~ZItemTable() {
 }
 
 void ZItemTable::Clear() {
-    for (void* v = items.First(); v; v = items.Next()) {
-        Item* item = static_cast<Item*>(v);
+    for (Item* item = items.First(); item; item = items.Next()) {
         delete[] item->description;
         delete item;
     }
@@ -47,7 +46,7 @@ int32_t ZItemTable::Load(const char* path) {
 }
 
 const ZItemTable::Item* ZItemTable::Find(const char* name) {
-    current = name ? static_cast<const Item*>(index.Find(name)) : nullptr;
+    current = name ? index.Find(name) : nullptr;
     return current;
 }
 
