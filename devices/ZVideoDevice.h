@@ -58,6 +58,13 @@ constexpr uint32_t BlendOf(uint32_t flags) {
 constexpr uint32_t KindOf(uint32_t flags) {
     return (flags & KindMask) >> KindShift;
 }
+// The texture and light-map handles of a flag word.
+constexpr int32_t TextureOf(uint32_t flags) {
+    return static_cast<int32_t>(flags & TextureMask);
+}
+constexpr int32_t LightMapOf(uint32_t flags) {
+    return static_cast<int32_t>((flags & LightMapMask) >> LightMapShift);
+}
 } // namespace ZDraw
 
 // Clear-flag word of BeginFrame.

@@ -20,12 +20,10 @@ void ZColorTable::Clear() {
 
 int32_t ZColorTable::Load(const char* path) {
     Clear();
-    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
+    int32_t declared = 0;
+    std::unique_ptr<ZFile> file = ZOpenCountedTable(path, declared);
     if (!file)
         return 1;
-    int32_t declared = 0;
-    ZFileScan(file.get(), "%d", &declared);
-    // The count is only a promise: reading stops at the end of the data as well.
     for (int32_t i = 0; i < declared; ++i) {
         auto entry = std::make_unique<Entry>();
         int32_t a = 0, r = 0, g = 0, b = 0;

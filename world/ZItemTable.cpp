@@ -23,11 +23,10 @@ void ZItemTable::Clear() {
 
 int32_t ZItemTable::Load(const char* path) {
     Clear();
-    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
+    int32_t declared = 0;
+    std::unique_ptr<ZFile> file = ZOpenCountedTable(path, declared);
     if (!file)
         return 1;
-    int32_t declared = 0;
-    ZFileScan(file.get(), "%d", &declared);
     char description[kDescriptionCapacity];
     for (int32_t i = 0; i < declared; ++i) {
         auto item = std::make_unique<Item>();

@@ -29,9 +29,8 @@ void ZSoftwareDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_
     const uint32_t blend = ZDraw::BlendOf(drawFlags);
     if (blend >= ZDraw::BlendMultiply)
         return;
-    const uint16_t* texture = textures.Texels(static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
-    const uint16_t* lightMap = textures.Texels(
-        static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift));
+    const uint16_t* texture = textures.Texels(ZDraw::TextureOf(drawFlags));
+    const uint16_t* lightMap = textures.Texels(ZDraw::LightMapOf(drawFlags));
     pixelsDrawn += walker.DrawPolygon(Target(), vertices, texture, lightMap,
                                       blend == ZDraw::BlendAdd, depth.Bias());
 }

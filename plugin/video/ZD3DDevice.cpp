@@ -397,8 +397,8 @@ void ZD3DDevice::BindTexture(int unit, int32_t handle) {
 }
 
 void ZD3DDevice::BindTextures(uint32_t drawFlags) {
-    BindTexture(0, static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
-    BindTexture(1, static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift));
+    BindTexture(0, ZDraw::TextureOf(drawFlags));
+    BindTexture(1, ZDraw::LightMapOf(drawFlags));
 }
 
 void ZD3DDevice::SetFormat(uint32_t format) {
@@ -608,12 +608,8 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     bool allVertices = vertexCount <= kBatchVertices;
     for (int32_t i = 0; allVertices && i < vertexCount; ++i)
         allVertices = vertices[i] != nullptr;
-    for (int32_t i = 0; i + 2 < indexCount; i += 3) {
-        bool ok = true;
-        for (int k = 0; k < 3; ++k)
-            ok = ok && indices[i + k] < vertexCount && vertices[indices[i + k]];
-        valid += ok ? 1 : 0;
-    }
+    for (int32_t i = 0; i + 2 < indexCount; i += 3)
+        valid += TriangleValid(vertices, vertexCount, indices + i) ? 1 : 0;
     if (valid == 0)
         return;
     if (allVertices && valid * 3 <= kBatchIndices) {
@@ -634,10 +630,7 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
             at[i].layer1 = boundLayer[1];
         }
         for (int32_t i = 0; i + 2 < indexCount; i += 3) {
-            bool ok = true;
-            for (int k = 0; k < 3; ++k)
-                ok = ok && indices[i + k] < vertexCount && vertices[indices[i + k]];
-            if (!ok)
+            if (!TriangleValid(vertices, vertexCount, indices + i))
                 continue;
             for (int k = 0; k < 3; ++k)
                 *index++ = static_cast<uint16_t>(base + indices[i + k]);
@@ -646,19 +639,28 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     }
     for (int32_t i = 0; i + 2 < indexCount; i += 3) {
         GLVertex tri[3];
-        bool ok = true;
-        for (int k = 0; k < 3 && ok; ++k) {
-            uint16_t n = indices[i + k];
-            ok = n < vertexCount && vertices[n];
-            if (ok)
-                Convert(vertices[n], drawFlags, format, tri[k]);
-        }
-        if (!ok)
+        if (!ConvertTriangle(vertices, vertexCount, indices + i, drawFlags, format, tri))
             continue;
         if (lightCopy)
             LightCopy(tri, 3, tri);
         AppendPrimitive(tri, 3, kFan);
     }
+}
+
+bool ZD3DDevice::TriangleValid(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle) {
+    for (int k = 0; k < 3; ++k)
+        if (triangle[k] >= vertexCount || !vertices[triangle[k]])
+            return false;
+    return true;
+}
+
+bool ZD3DDevice::ConvertTriangle(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle,
+                                 uint32_t drawFlags, uint32_t format, GLVertex out[3]) {
+    if (!TriangleValid(vertices, vertexCount, triangle))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        Convert(vertices[triangle[k]], drawFlags, format, out[k]);
+    return true;
 }
 
 void ZD3DDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount, const uint16_t* indices,
@@ -682,14 +684,7 @@ void ZD3DDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount, const uint
     }
     for (int32_t i = 0; i + 2 < indexCount; i += 3) {
         GLVertex tri[3];
-        bool ok = true;
-        for (int k = 0; k < 3 && ok; ++k) {
-            uint16_t n = indices[i + k];
-            ok = n < vertexCount && vertices[n];
-            if (ok)
-                Convert(vertices[n], drawFlags, format, tri[k]);
-        }
-        if (!ok)
+        if (!ConvertTriangle(vertices, vertexCount, indices + i, drawFlags, format, tri))
             continue;
         if (deferred)
             Queue(tri, 3, drawFlags, format, kFan);

@@ -129,6 +129,11 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
 
     // Converts vertices for the batch; no-perspective primitives get w = 1.
     static void Convert(const ZVertex* v, uint32_t drawFlags, uint32_t format, GLVertex& out);
+    // Whether the three indices at triangle name vertices that exist.
+    static bool TriangleValid(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle);
+    // Converts the triangle of three indices; false (nothing converted) when it is not valid.
+    static bool ConvertTriangle(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle,
+                                uint32_t drawFlags, uint32_t format, GLVertex out[3]);
     // Checks and converts a polygon into convertBuffer; false when it is not drawn at all.
     bool ConvertPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t count, uint32_t format,
                         uint32_t& type);

@@ -6,6 +6,7 @@
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZFileScan.h"
 #include "tests/foundation/StreamCheck.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +26,20 @@ TEST(ZOpenFile, MissingFileAndFolderGiveNull) {
     EXPECT_EQ(ZOpenFile("folder", kFileReadBlock), nullptr);
     EXPECT_EQ(ZOpenFile("", kFileReadBlock), nullptr);
     EXPECT_EQ(ZOpenFile(nullptr, kFileReadBlock), nullptr);
+}
+
+TEST(ZOpenCountedTable, ReadsTheLeadingCount) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    WriteFile("table.ini", "  3\r\nfirst");
+    int32_t count = -1;
+    std::unique_ptr<ZFile> f = ZOpenCountedTable("table.ini", count);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ReadAll(f.get()), "\nfirst"); // the line feed is left to the next conversion
+    count = -1;
+    EXPECT_EQ(ZOpenCountedTable("missing.ini", count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(ZOpenFile, BackslashesAreSeparators) {
