@@ -270,7 +270,8 @@ std::string ZGameScene::ScreenCapture() {
         return {};
     }
     ZVideoDevice* video = renderer ? renderer->video : nullptr;
-    int32_t done = video ? video->Command(5, 0, reinterpret_cast<intptr_t>(path)) : 0;
+    int32_t done =
+        video ? video->Command(ZVideoCommand::Screenshot, 0, reinterpret_cast<intptr_t>(path)) : 0;
     if (!done && settings.capture)
         done = settings.capture(path, settings.captureContext) ? 1 : 0;
     if (!done) {

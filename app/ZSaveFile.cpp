@@ -40,7 +40,7 @@ bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::stri
 }
 
 bool ZReadSaveFile(const char* path, std::vector<char>& text, std::string& reason) {
-    std::unique_ptr<ZFile> file(path ? ZOpenFile(path, 131072) : nullptr);
+    std::unique_ptr<ZFile> file(path ? ZOpenFile(path, kFileReadBlock) : nullptr);
     if (!file) {
         reason = std::string(path ? path : "") + ": cannot be opened";
         return false;

@@ -62,6 +62,3 @@ class ZDeviceManager {
     ZWindowHandle window = nullptr;
     char names[NameBufferSize];
 };
-
-// ASCII letters compare without case; everything else byte for byte. Null equals nothing.
-bool ZDeviceNameEquals(const char* a, const char* b);

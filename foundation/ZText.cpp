@@ -29,16 +29,22 @@ size_t ZCopyText(char* destination, size_t capacity, const char* source) {
 }
 
 bool ZEqualsNoCase(const char* a, const char* b) {
+    if (!a || !b)
+        return false;
     for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
+        const char ca = ZLowerAscii(*a);
+        if (ca != ZLowerAscii(*b))
             return false;
         if (ca == 0)
             return true;
     }
+}
+
+bool ZEqualsNoCase(const char* a, const char* b, size_t length) {
+    if (!a || !b)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (ZLowerAscii(a[i]) != ZLowerAscii(b[i]))
+            return false;
+    return true;
 }

@@ -58,7 +58,7 @@ const uint8_t* Version29Palette() {
     static int state = 0; // 0 not tried, 1 loaded, 2 missing
     if (state == 0) {
         state = 2;
-        std::unique_ptr<ZFile> f(ZOpenFile("data/test/quake.pal", 131072));
+        std::unique_ptr<ZFile> f(ZOpenFile("data/test/quake.pal", kFileReadBlock));
         if (f && f->Read(palette, 768) == 768)
             state = 1;
     }
@@ -96,7 +96,7 @@ bool ZWorldMap::LoadMap(const char* file) {
     path = file ? file : "";
     if (path.find(".zbsp") != std::string::npos)
         return Fail("the .zbsp format has no reader");
-    std::unique_ptr<ZFile> stream(ZOpenFile(path.c_str(), 131072));
+    std::unique_ptr<ZFile> stream(ZOpenFile(path.c_str(), kFileReadBlock));
     if (!stream)
         return Fail("cannot open the file");
     stream->Seek(0, 2);

@@ -29,7 +29,7 @@ float Distance(const float* a, const float* b) {
 class SideReader {
   public:
     explicit SideReader(const std::string& path) {
-        std::unique_ptr<ZFile> f(ZOpenFile(path.c_str(), 131072));
+        std::unique_ptr<ZFile> f(ZOpenFile(path.c_str(), kFileReadBlock));
         if (!f)
             return;
         f->Seek(0, 2);

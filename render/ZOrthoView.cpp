@@ -55,7 +55,7 @@ void ZOrthoView::BeginFrame(int32_t clearColour) {
         plane.d = -(n[0] * through[0] + n[1] * through[1] + n[2] * through[2]);
     }
 
-    device->BeginFrame(uint32_t(clearColour), 3u, 1.0f);
+    device->BeginFrame(uint32_t(clearColour), ZClear::All, 1.0f);
 }
 
 void ZOrthoView::Project(ZVertex& v) const {

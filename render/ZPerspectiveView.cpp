@@ -58,7 +58,7 @@ void ZPerspectiveView::BeginFrame(int32_t clearColour) {
 
     if (clearColour != -2)
         device->BeginFrame(clearColour == -1 ? 0u : uint32_t(clearColour),
-                           clearColour == -1 ? 2u : 3u, 1.0f);
+                           clearColour == -1 ? ZClear::Depth : ZClear::All, 1.0f);
 }
 
 ZVertex* ZPerspectiveView::MakeVertex(const ZVertex& a, const ZVertex& b, uint8_t bit,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 #include "render/ZBitmap.h"
 #include "render/ZRecordPool.h"
 
@@ -99,7 +101,7 @@ class ZRenderer {
     ZNetDevice* net = nullptr;
 
     // Texture cache.
-    ZHashMap textures;
+    ZListOf<ZTextureEntry> textures;
     int32_t halveTextures = 0;
 
     // Model cache.
@@ -119,7 +121,7 @@ class ZRenderer {
     ZList loadedSounds;
 
     // Texture archives, newest first.
-    ZWadArchive* archives = nullptr;
+    std::unique_ptr<ZWadArchive> archives;
 
     // Supplied by the model and audio subsystems (the sounds are there already).
     const ZModelCacheOps* modelOps = nullptr;
@@ -159,11 +161,11 @@ class ZRenderer {
     int32_t GetTextureWidth(int32_t handle);
     int32_t GetTextureHeight(int32_t handle);
     ZTextureEntry* FindTexture(int32_t handle);
-    ZBitmap* LoadImage(const char* name);
+    std::unique_ptr<ZBitmap> LoadImage(const char* name);
     void LoadArchive(const char* path);
     void ReleaseAllTextures();
 
   private:
-    ZBitmap* LoadImageUnscaled(const char* name);
-    ZBitmap* LoadLump(const char* name);
+    std::unique_ptr<ZBitmap> LoadImageUnscaled(const char* name);
+    std::unique_ptr<ZBitmap> LoadLump(const char* name);
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ZFile.h"
+#include "script/ZLevelFile.h"
 #include "script/ZScriptParser.h"
 
 // Reader of the level editor's object file: every placed model, event area and named point
@@ -10,16 +11,7 @@
 
 namespace {
 
-constexpr int32_t kFileHeaderSize = 80;
-constexpr int32_t kBlockHeaderSize = 76;
-constexpr int32_t kRecordSize = 328;
-constexpr int32_t kElementHeaderSize = 524;
-constexpr int32_t kElementTextOffset = 12;
-constexpr int32_t kElementTextSize = kElementHeaderSize - kElementTextOffset;
-constexpr int32_t kModelPayloadSize = 1372;
-constexpr int32_t kModelPathSize = 256;
-constexpr int32_t kModelArgsOffset = 256;
-constexpr int32_t kModelArgsSize = 1024;
+using namespace ZLevelFile;
 
 int32_t ReadInt(const unsigned char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -62,11 +54,10 @@ bool Contains(const std::string& text, const char* part) {
 } // namespace
 
 void ZScriptParser::LoadZed(const char* path) {
-    ZFile* file = ZOpenFile(path, 131072);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return;
-    LoadZedFrom(file, path);
-    delete file;
+    LoadZedFrom(file.get(), path);
 }
 
 void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {
@@ -74,35 +65,35 @@ void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {
     auto readExact = [file](unsigned char* destination, int32_t count) {
         return file->Read(destination, count) == count;
     };
-    unsigned char buffer[kModelPayloadSize];
-    unsigned char header[kElementHeaderSize];
+    unsigned char buffer[ModelSize];
+    unsigned char header[ElementHeaderSize];
 
-    bool ok = readExact(header, kFileHeaderSize) && memcmp(header, "ZEDH", 4) == 0 &&
-              ReadInt(header + 8) == 100;
-    ok = ok && readExact(header, kBlockHeaderSize) && memcmp(header, "ELHD", 4) == 0;
-    int32_t elements = ok ? ReadInt(header + 8) : 0;
-    ok = ok && readExact(header, kBlockHeaderSize);
-    int32_t records = ok ? ReadInt(header + 8) : 0;
+    bool ok = readExact(header, FileHeaderSize) && memcmp(header, FileMagic, 4) == 0 &&
+              ReadInt(header + CountOffset) == Version;
+    ok = ok && readExact(header, BlockHeaderSize) && memcmp(header, BlockMagic, 4) == 0;
+    int32_t elements = ok ? ReadInt(header + CountOffset) : 0;
+    ok = ok && readExact(header, BlockHeaderSize);
+    int32_t records = ok ? ReadInt(header + CountOffset) : 0;
     for (int32_t i = 0; ok && i < records; ++i)
-        ok = readExact(buffer, kRecordSize);
+        ok = readExact(buffer, RecordSize);
 
     char command[4096];
     for (int32_t i = 0; ok && i < elements; ++i) {
-        if (!readExact(header, kElementHeaderSize))
+        if (!readExact(header, ElementHeaderSize))
             break;
-        int32_t type = ReadInt(header + 8);
-        std::string text = FieldText(header + kElementTextOffset, kElementTextSize);
-        if (type == 1) {
-            ok = readExact(buffer, 768);
-        } else if (type == 3) {
-            ok = readExact(buffer, 68);
-        } else if (type == 2) {
-            if (!readExact(buffer, kModelPayloadSize))
+        int32_t type = ReadInt(header + ElementTypeOffset);
+        std::string text = FieldText(header + ElementTextOffset, ElementTextSize);
+        if (type == Unused1) {
+            ok = readExact(buffer, Unused1Size);
+        } else if (type == Unused3) {
+            ok = readExact(buffer, Unused3Size);
+        } else if (type == Model) {
+            if (!readExact(buffer, ModelSize))
                 break;
-            if (ReadInt(buffer + 1308) != 0)
+            if (ReadInt(buffer + ModelSkipOffset) != 0)
                 continue;
-            std::string model = FieldText(buffer, kModelPathSize);
-            std::string args = FieldText(buffer + kModelArgsOffset, kModelArgsSize);
+            std::string model = FieldText(buffer + ModelPathOffset, ModelPathSize);
+            std::string args = FieldText(buffer + ModelArgsOffset, ModelArgsSize);
             for (char& c : model)
                 if (c == '\\')
                     c = '/';
@@ -114,11 +105,11 @@ void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {
                         static_cast<int>(i));
                 continue;
             }
-            float px = ReadFloat(buffer + 1280), py = ReadFloat(buffer + 1284),
-                  pz = ReadFloat(buffer + 1288);
-            float rx = ReadFloat(buffer + 1292), ry = ReadFloat(buffer + 1296),
-                  rz = ReadFloat(buffer + 1300);
-            float scale = ReadFloat(buffer + 1304);
+            const unsigned char* at = buffer + ModelPositionOffset;
+            float px = ReadFloat(at), py = ReadFloat(at + 4), pz = ReadFloat(at + 8);
+            at = buffer + ModelRotationOffset;
+            float rx = ReadFloat(at), ry = ReadFloat(at + 4), rz = ReadFloat(at + 8);
+            float scale = ReadFloat(buffer + ModelScaleOffset);
 
             size_t slash = model.find('/');
             size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -159,8 +150,8 @@ void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {
                 snprintf(command, sizeof command, "%s %s\"", open.c_str(), "*alignbox");
             }
             IssueCommands(command);
-        } else if (type == 4) {
-            if (!readExact(buffer, 24))
+        } else if (type == EventArea) {
+            if (!readExact(buffer, EventAreaSize))
                 break;
             std::string script = WordAfter(text, "*script");
             if (Contains(script, "\"")) {
@@ -176,8 +167,8 @@ void ZScriptParser::LoadZedFrom(ZFile* file, const char* path) {
                      "Create ZObjEventArea \"*area %f %f %f %f %f %f *script %s\"", f[0], f[1],
                      f[2], f[3], f[4], f[5], script.c_str());
             IssueCommands(command);
-        } else if (type == 5) {
-            if (!readExact(buffer, 12))
+        } else if (type == NamedPoint) {
+            if (!readExact(buffer, NamedPointSize))
                 break;
             if (pointCount < kMaxPoints) {
                 ZScriptValue& point = points[pointCount++];

@@ -92,9 +92,9 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
         case kChangeScript: {
             // The name may live in a local that the new script's scan would not see; copy it.
             std::string name = TextOf(p1);
-            runState = 1;
+            runState = kRunChangingScript;
             LoadScript(name.c_str());
-            runState = 2;
+            runState = kRunStop;
             break;
         }
         case kGetValue: {

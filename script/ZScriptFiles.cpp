@@ -54,7 +54,7 @@ void ZScriptParser::Update(float dt) {
             ZScriptValue out;
             Invoke(processText, processPosition, 0, 0, out);
             lex.Restore(saved);
-            runState = 0;
+            runState = kRunNormal;
         }
     }
     delta = dt;
@@ -141,7 +141,7 @@ void ZScriptParser::SaveGlobals(ZSaveText& out, const char* name) {
 // Texts
 
 char* ZScriptParser::ReadWholeFile(const char* path) {
-    ZFile* file = ZOpenFile(path, 131072);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     size_t capacity = 65536;
@@ -170,7 +170,6 @@ char* ZScriptParser::ReadWholeFile(const char* path) {
     }
     if (bytes)
         bytes[length] = 0;
-    delete file;
     return bytes;
 }
 

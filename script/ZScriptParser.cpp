@@ -668,7 +668,7 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
     flow = FlowNone;
     staticDeclaration = savedStatic;
     PopLocals(frames[--frameDepth]);
-    runState = 0;
+    runState = kRunNormal;
     out.CopyFrom(result);
 }
 
@@ -682,7 +682,7 @@ void ZScriptParser::CallFunction(const char* name) {
     ZScriptValue out;
     Invoke(current, current->functions[f].position, 0, 0, out);
     lex.Restore(saved);
-    runState = 0;
+    runState = kRunNormal;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "script/ZRunState.h"
 #include "script/ZScriptLexer.h"
 #include "world/ZObjBase.h"
 #include "world/ZScriptValue.h"
@@ -137,7 +138,7 @@ class ZScriptParser : public ZObjBase {
     }
     ZTokenCache* CacheFor(const char* text);
     ZTokenCache* TokensOf(Text* text) { return tokenCacheEnabled ? &text->tokens : nullptr; }
-    bool Stopped() const { return runState == 2 || lex.exhausted; }
+    bool Stopped() const { return runState == kRunStop || lex.exhausted; }
 
     // Expressions, lowest precedence first. Each starts at the current token and leaves the
     // first token after the expression current.
@@ -228,7 +229,7 @@ class ZScriptParser : public ZObjBase {
     float delta = 0.0f;
     uint8_t loading = 0;
     bool staticDeclaration = false;
-    int32_t runState = 0;
+    int32_t runState = kRunNormal;
     Flow flow = FlowNone;
     int32_t nesting = 0;
     bool nestingOverflow = false;

@@ -2,15 +2,14 @@
 
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "devices/ZInputDevice.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
+#include "foundation/ZText.h"
 
 namespace {
 // The read window of the keyset file; the file is a few hundred bytes.
-constexpr int32_t kReadWindow = 131072;
 } // namespace
 
 void ZActionMap::SetDevices(ZInputDevice* keyboardDevice, ZInputDevice* mouseDevice) {
@@ -24,7 +23,7 @@ void ZActionMap::Clear() {
 }
 
 int32_t ZActionMap::LoadActionMap(const char* path) {
-    std::unique_ptr<ZFile> file(ZOpenFile(path, kReadWindow));
+    std::unique_ptr<ZFile> file(ZOpenFile(path, kFileReadBlock));
     if (!file) {
         Clear();
         return 1;
@@ -40,14 +39,14 @@ void ZActionMap::ReadBinding(ZFile* file, Action& action, int32_t slot) {
     if (slot >= BindingCount)
         return; // bindings past the fourth are ignored
     ZInputDevice* device = nullptr;
-    if (strcasecmp(deviceWord, "key") == 0)
+    if (ZEqualsNoCase(deviceWord, "key"))
         device = keyboard;
-    else if (strcasecmp(deviceWord, "mouse") == 0)
+    else if (ZEqualsNoCase(deviceWord, "mouse"))
         device = mouse;
     int32_t kind = Other;
-    if (strcasecmp(kindWord, "button") == 0)
+    if (ZEqualsNoCase(kindWord, "button"))
         kind = Button;
-    else if (strcasecmp(kindWord, "keystate") == 0)
+    else if (ZEqualsNoCase(kindWord, "keystate"))
         kind = KeyState;
     action.bindings[slot] = {device, kind, index};
 }

@@ -59,7 +59,7 @@ void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
                          << ZDraw::LightMapShift));
     int64_t frames = 0;
     for (auto _ : state) {
-        device->BeginFrame(0xFF000000, 3, 1.0f);
+        device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
         for (int i = 0; i < scene.Count(); ++i)
             device->DrawPolygon(scene.Polygon(i), flags[static_cast<size_t>(i)], 4);
         device->EndFrame();
@@ -99,7 +99,7 @@ void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
             std::unique_ptr<ZVideoDevice> device(
                 window ? first->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
             if (device) {
-                device->BeginFrame(0, 3, 1.0f);
+                device->BeginFrame(0, ZClear::All, 1.0f);
                 device->EndFrame();
             }
             device.reset();
@@ -137,7 +137,7 @@ void LayeredScene(benchmark::State& state, ZVideoDevice* device) {
     dusk::test::TestScene scene(device, kWidth, kHeight);
     int64_t frames = 0;
     for (auto _ : state) {
-        device->BeginFrame(0xFF000000, 3, 1.0f);
+        device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
         scene.Draw();
         device->EndFrame();
         ++frames;

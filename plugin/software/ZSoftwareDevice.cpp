@@ -26,14 +26,13 @@ ZSpanTarget ZSoftwareDevice::Target() {
 
 void ZSoftwareDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t count) {
     // Multiply blends have no software form and draw nothing.
-    const uint32_t blend = (drawFlags & ZDraw::BlendMask) >> ZDraw::BlendShift;
-    if (blend >= 2)
+    const uint32_t blend = ZDraw::BlendOf(drawFlags);
+    if (blend >= ZDraw::BlendMultiply)
         return;
-    const uint16_t* texture = textures.Texels(static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
-    const uint16_t* lightMap = textures.Texels(
-        static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift));
-    pixelsDrawn +=
-        walker.DrawPolygon(Target(), vertices, texture, lightMap, blend == 1, depth.Bias());
+    const uint16_t* texture = textures.Texels(ZDraw::TextureOf(drawFlags));
+    const uint16_t* lightMap = textures.Texels(ZDraw::LightMapOf(drawFlags));
+    pixelsDrawn += walker.DrawPolygon(Target(), vertices, texture, lightMap,
+                                      blend == ZDraw::BlendAdd, depth.Bias());
 }
 
 void ZSoftwareDevice::DrawLine(ZVertex** vertices, uint32_t drawFlags) {
@@ -56,9 +55,9 @@ void ZSoftwareDevice::ReleaseTexture(int32_t handle) {
 }
 
 void ZSoftwareDevice::BeginFrame(uint32_t clearColour, uint32_t clearFlags, float clearDepth) {
-    if (clearFlags & 1)
+    if (clearFlags & ZClear::Colour)
         std::fill(colour.begin(), colour.end(), 0);
-    depth.BeginFrame((clearFlags & 2) != 0);
+    depth.BeginFrame((clearFlags & ZClear::Depth) != 0);
 }
 
 size_t ZSoftwareDevice::MemoryBytes() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/ZDevice.h"
+#include "foundation/ZText.h"
 #include "platform/ZMessages.h"
 #include "platform/ZSdlWindow.h"
 #include "plugin/software/ZPixelLayout.h"
@@ -38,7 +39,7 @@ class SoftwarePresent : public testing::Test {
         auto enumerate = reinterpret_cast<ZEnumVideoDevicesFn>(dlsym(library, "ZEnumVideoDevices"));
         ASSERT_NE(enumerate, nullptr);
         for (int i = 0; ZVideoDevice* d = enumerate(i); ++i)
-            if (d->GetName() && strcasecmp(d->GetName(), "SoftwareRenderer") == 0)
+            if (d->GetName() && ZEqualsNoCase(d->GetName(), "SoftwareRenderer"))
                 descriptor = d;
         ASSERT_NE(descriptor, nullptr);
         Pump();
@@ -72,7 +73,7 @@ class SoftwarePresent : public testing::Test {
     void DrawPicture(ZVideoDevice* target, int32_t texture) {
         const float right = static_cast<float>(target->GetWidth());
         const float bottom = static_cast<float>(target->GetHeight());
-        target->BeginFrame(0, 3, 1.0f);
+        target->BeginFrame(0, ZClear::All, 1.0f);
         Polygon quad{Vertex(0, 0, 0.5f, 0, 0, 0), Vertex(127, 0, 0.5f, 0, 1, 0),
                      Vertex(127, 127, 0.5f, 0, 1, 1), Vertex(0, 127, 0.5f, 0, 0, 1)};
         target->DrawPolygon(quad.List(), static_cast<uint32_t>(texture), quad.Count());

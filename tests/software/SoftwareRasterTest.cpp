@@ -13,7 +13,7 @@ using softtest::Vertex;
 
 namespace {
 
-constexpr uint32_t Additive = 1u << ZDraw::BlendShift;
+constexpr uint32_t Additive = ZDraw::Blend(ZDraw::BlendAdd);
 
 struct CoverageCase {
     const char* name;
@@ -396,7 +396,7 @@ TEST(SoftwareBlending, MultiplyBlendsDrawNothing) {
     for (uint32_t blend : {2u, 3u}) {
         ZSoftwareDevice device(3, 3);
         Polygon quad{Vertex(0, 0), Vertex(2, 0), Vertex(2, 2), Vertex(0, 2)};
-        device.DrawPolygon(quad.List(), blend << ZDraw::BlendShift, quad.Count());
+        device.DrawPolygon(quad.List(), ZDraw::Blend(blend), quad.Count());
         EXPECT_EQ(Coverage(device.Pixels(), 3, 3), Lines({"...", "...", "..."}));
         EXPECT_EQ(device.Depth().HalfData(0)[4], 0xFFFF);
     }

@@ -29,7 +29,7 @@ TEST(SoftwareScene, EveryFrameOfTheSameSceneIsTheSamePicture) {
     }
     std::vector<uint16_t> first;
     for (int frame = 0; frame < 40; ++frame) {
-        device.BeginFrame(0, 3, 1.0f);
+        device.BeginFrame(0, ZClear::All, 1.0f);
         for (int i = 0; i < scene.Count(); ++i)
             device.DrawPolygon(scene.Polygon(i),
                                textures[scene.texture[i]] |

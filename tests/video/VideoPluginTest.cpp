@@ -135,15 +135,19 @@ TEST(PLUGIN_SUITE, DrawsAndSavesAScreenshot) {
         ASSERT_EQ(texture, 64);
         ASSERT_EQ(lightMap, 1);
         TestScene scene(device, 640, 480);
-        device->BeginFrame(0xFF000040, 3, 1.0f);
+        device->BeginFrame(0xFF000040, ZClear::All, 1.0f);
         scene.Draw();
         Quad q(270, 190, 370, 290, 0xFFFFFFFF, 0, 0, 1, 1, 0.1f);
         q.Draw(device, static_cast<uint32_t>(texture) | (1u << ZDraw::LightMapShift));
         const std::string midFrame = dir.File("during.bmp");
-        EXPECT_EQ(device->Command(5, 0, reinterpret_cast<intptr_t>(midFrame.c_str())), 1);
+        EXPECT_EQ(device->Command(ZVideoCommand::Screenshot, 0,
+                                  reinterpret_cast<intptr_t>(midFrame.c_str())),
+                  1);
         device->EndFrame();
         const std::string after = dir.File("dusk000.bmp");
-        EXPECT_EQ(device->Command(5, 0, reinterpret_cast<intptr_t>(after.c_str())), 1);
+        EXPECT_EQ(device->Command(ZVideoCommand::Screenshot, 0,
+                                  reinterpret_cast<intptr_t>(after.c_str())),
+                  1);
         Picture p, d;
         ASSERT_TRUE(LoadBmp(after, p));
         ASSERT_TRUE(LoadBmp(midFrame, d));
@@ -177,7 +181,7 @@ TEST(PLUGIN_SUITE, DeviceOutlivingItsWindowIsDestroyedSafely) {
     ASSERT_NE(window, nullptr);
     ZVideoDevice* device = gl->Create("WindowMode", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
-    device->BeginFrame(0, 3, 1.0f);
+    device->BeginFrame(0, ZClear::All, 1.0f);
     device->EndFrame();
     // The application destroys its window before its devices.
     CloseTestWindow(window);

@@ -190,9 +190,9 @@ int32_t Importer::TextureFor(uint32_t material, ZPetData& d) {
         std::replace(path.begin(), path.end(), '\\', '/');
         const size_t slash = path.find_last_of('/');
         const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-        image.reset(images.LoadImage((in.empty() ? base : in + "/" + base).c_str()));
+        image = images.LoadImage((in.empty() ? base : in + "/" + base).c_str());
         if (!image)
-            image.reset(images.LoadImage((in.empty() ? path : in + "/" + path).c_str()));
+            image = images.LoadImage((in.empty() ? path : in + "/" + path).c_str());
         if (image) {
             const size_t dot = base.find_last_of('.');
             name = Cut(base.substr(0, dot), 27) + ".bmp";
