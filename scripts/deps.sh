@@ -10,6 +10,8 @@ packages=(
   # engine libraries
   libsdl2-dev libopenal-dev libopenal1 libjpeg62-turbo-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
+  # the launcher's window and dialog
+  libfltk1.3-dev
   # test and benchmark libraries
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev lua5.4
   # headless display and input for tests
