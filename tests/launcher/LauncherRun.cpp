@@ -116,24 +116,27 @@ unsigned long LauncherRun::Window() {
     return window;
 }
 
+unsigned long FindWindowNamed(const std::string& title) {
+    const std::string out =
+        Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+    return out.empty() ? 0 : std::strtoul(out.c_str(), nullptr, 10);
+}
+
 unsigned long WaitForWindowNamed(const std::string& title) {
     const auto end = Clock::now() + kDeadline;
-    while (Clock::now() < end) {
-        const std::string out =
-            Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-        if (!out.empty())
-            return std::strtoul(out.c_str(), nullptr, 10);
-    }
+    while (Clock::now() < end)
+        if (const unsigned long window = FindWindowNamed(title))
+            return window;
     return 0;
 }
 
 void PointerTo(unsigned long window, int x, int y) {
-    Run("xdotool mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) +
-        " " + std::to_string(y));
+    Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+        std::to_string(y));
 }
 
 void PointerToScreen(int x, int y) {
-    Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void ClickAt(unsigned long window, int x, int y) {

@@ -39,7 +39,9 @@ class LauncherRun {
 // Counts occurrences of a text.
 int CountOf(const std::string& text, const std::string& part);
 
-// The first window of a title on the display, 0 when there is none yet; polled to a deadline.
+// The first shown window of a title on the display, 0 when there is none (yet); the second
+// polls to a deadline.
+unsigned long FindWindowNamed(const std::string& title);
 unsigned long WaitForWindowNamed(const std::string& title);
 // Moves the pointer to a place inside a window, or to a place of the screen, and clicks.
 void PointerTo(unsigned long window, int x, int y);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -320,4 +321,200 @@ TEST_F(LauncherWindowTest, WebPageGoesToTheOpenerAsOneArgument) {
     EXPECT_TRUE(run.Running());
     ClickAt(window, 495, 25); // the close button
     EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+}
+
+TEST_F(LauncherWindowTest, BadInputIsToldAndTheLauncherKeepsRunning) {
+    struct Case {
+        const char* name;
+        std::function<void(TempDir&, LauncherRun::Options&)> prepare;
+        int slot;                      // the button clicked
+        bool pressSet;                 // then "Set" in the dialog
+        std::vector<std::string> said; // texts on stderr
+    };
+    const std::string libs = FAKE_LIB_DIR;
+    const Case cases[] = {
+        {"no plug-ins",
+         [](TempDir&, LauncherRun::Options&) {},
+         0,
+         true,
+         {"No device plug-ins", "nothing was stored"}},
+        {"plug-in that does not load",
+         [libs](TempDir& d, LauncherRun::Options&) {
+             WriteFile(d.File("broken.so"), "not a library");
+             fs::copy_file(libs + "/libfake_plugin_a.so", d.File("libfake_plugin_a.so"));
+         },
+         0,
+         false,
+         {"could not be loaded:\nbroken.so: "}},
+        {"device without modes",
+         [libs](TempDir& d, LauncherRun::Options&) {
+             fs::copy_file(libs + "/libfake_plugin_b.so", d.File("libfake_plugin_b.so"));
+         },
+         0,
+         false,
+         {}},
+        {"damaged settings file",
+         [libs](TempDir& d, LauncherRun::Options& o) {
+             fs::copy_file(libs + "/libfake_plugin_a.so", d.File("libfake_plugin_a.so"));
+             fs::create_directory(d.File("folder.ini"));
+             o.registry = d.File("folder.ini");
+         },
+         0,
+         true,
+         {"could not be stored in"}},
+        {"unwritable settings folder",
+         [libs](TempDir& d, LauncherRun::Options& o) {
+             fs::copy_file(libs + "/libfake_plugin_a.so", d.File("libfake_plugin_a.so"));
+             WriteFile(d.File("file"), "x");
+             o.registry = d.File("file/registry.ini");
+         },
+         0,
+         true,
+         {"could not be stored in"}},
+        {"missing readme",
+         [](TempDir& d, LauncherRun::Options&) { WriteFile(d.File("Readme.txt"), "read me\n"); },
+         2,
+         false,
+         {"Readme.txt is missing"}},
+        {"no desktop opener",
+         [](TempDir& d, LauncherRun::Options& o) {
+             fs::create_directory(d.File("empty"));
+             o.env.push_back("PATH=" + d.File("empty"));
+         },
+         3,
+         false,
+         {"Error: Can't Found File.\nxdg-open"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        LauncherRun::Options o;
+        o.folder = folder.Path();
+        o.registry = folder.File("registry.ini");
+        c.prepare(folder, o);
+        LauncherRun run(o);
+        const unsigned long window = run.Window();
+        ASSERT_NE(window, 0u) << run.Err();
+        if (std::string(c.name) == "missing readme")
+            fs::remove(folder.File("Readme.txt"));
+        ClickAt(window, kColumnX, ColumnY(c.slot));
+        if (c.slot == 0) {
+            ASSERT_TRUE(run.WaitForErr("dialog ready\n")) << run.Err();
+            const unsigned long dialog = WaitForWindowNamed("Device Setting");
+            ASSERT_NE(dialog, 0u);
+            if (std::string(c.name) == "device without modes") {
+                // The second plug-in's list: "FakeVideo", then devices without modes.
+                PointerTo(dialog, 60, 70);
+                PressKey("Down");
+                ASSERT_TRUE(run.WaitForErr("offers no modes")) << run.Err();
+                ClickAt(dialog, kSetX, kSetY);
+                ASSERT_TRUE(run.WaitForErr("nothing was stored")) << run.Err();
+            } else if (c.pressSet) {
+                ClickAt(dialog, kSetX, kSetY);
+            }
+            for (const std::string& text : c.said)
+                EXPECT_TRUE(run.WaitForErr(text)) << run.Err();
+            ClickAt(dialog, kCancelX, kCancelY);
+            const auto end = Clock::now() + std::chrono::seconds(30);
+            while (Clock::now() < end && FindWindowNamed("Device Setting") != 0 && run.Running()) {
+            }
+        } else {
+            for (const std::string& text : c.said)
+                EXPECT_TRUE(run.WaitForErr(text)) << run.Err();
+        }
+        // Nothing was stored, and the launcher still answers: it lights a button.
+        EXPECT_EQ(ReadFile(folder.File("registry.ini")).find("DefaultDevice"), std::string::npos);
+        ASSERT_TRUE(run.Running()) << run.Err();
+        PointerTo(window, kColumnX, ColumnY(7));
+        EXPECT_TRUE(run.WaitForErr("light 7 32\n")) << run.Err();
+        ClickAt(window, kColumnX, ColumnY(7));
+        EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+    }
+}
+
+TEST_F(LauncherWindowTest, FullScreenModeIsWrittenBackOnlyWhenItWasRead) {
+    const std::string registry = dir.File("registry.ini");
+    {
+        LauncherRun run(Options());
+        ASSERT_NE(run.Window(), 0u) << run.Err();
+        ClickAt(run.Window(), kColumnX, ColumnY(7));
+        EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+        EXPECT_FALSE(fs::exists(registry));
+    }
+    const std::string stored = "[HKEY_LOCAL_MACHINE\\Software\\Brellum\\DuskHall]\n"
+                               "FullScreenMode=1\n";
+    WriteFile(registry, stored);
+    LauncherRun run(Options());
+    ASSERT_NE(run.Window(), 0u) << run.Err();
+    ClickAt(run.Window(), 495, 25);
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+    EXPECT_NE(ReadFile(registry).find(stored), std::string::npos) << ReadFile(registry);
+}
+
+TEST_F(LauncherWindowTest, UninstallRemovesSettingsAndSavesAfterConfirming) {
+    const std::string folder = InstallCopy();
+    fs::create_directory(folder + "/save");
+    WriteFile(folder + "/save/zsav1.sav", "save");
+    WriteFile(folder + "/save/notes.txt", "mine");
+    const std::string registry = dir.File("registry.ini");
+    const std::string stored = "[HKEY_CURRENT_USER\\Software\\Brellum\\DuskHall]\n"
+                               "DefaultDevice=SoftwareRenderer|WindowMode\n";
+    for (const char* answer : {"cancel", "ok"}) {
+        SCOPED_TRACE(answer);
+        WriteFile(registry, stored);
+        LauncherRun::Options o = Options();
+        o.program = folder + "/launcher";
+        o.env.push_back(std::string("DUSK_MESSAGEBOX_ANSWER=") + answer);
+        LauncherRun run(o);
+        ASSERT_NE(run.Window(), 0u) << run.Err();
+        ClickAt(run.Window(), kColumnX, ColumnY(5));
+        ASSERT_TRUE(run.WaitForErr("Uninstall: Remove your DuskHall settings")) << run.Err();
+        const bool ok = std::string(answer) == "ok";
+        if (ok)
+            EXPECT_TRUE(run.WaitForErr("The settings and 1 saved games were removed."));
+        EXPECT_EQ(fs::exists(registry), !ok);
+        EXPECT_EQ(fs::exists(folder + "/save/zsav1.sav"), !ok);
+        EXPECT_TRUE(fs::exists(folder + "/save/notes.txt"));
+        // Still there, rebuilt, and answering.
+        ASSERT_TRUE(run.Running());
+        PointerTo(run.Window(), kColumnX, ColumnY(7));
+        EXPECT_TRUE(run.WaitForErr("light 7 32\n")) << run.Err();
+        ClickAt(run.Window(), kColumnX, ColumnY(7));
+        EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+    }
+}
+
+TEST_F(LauncherWindowTest, SystemCheckAndCredits) {
+    fs::create_symlink(BinDir() + "/libgrelmark.so", dir.File("libgrelmark.so"));
+    LauncherRun::Options o = Options();
+    // Checked against a system without a GL library, where the button is offered.
+    o.env.push_back("DUSK_GL_LIBRARY=libdusk-no-gl.so.1");
+    LauncherRun run(o);
+    ASSERT_NE(run.Window(), 0u) << run.Err();
+    ClickAt(run.Window(), kColumnX, ColumnY(1));
+    ASSERT_TRUE(run.WaitForErr("GL renderer: ")) << run.Err();
+    const std::string err = run.Err();
+    EXPECT_NE(err.find("System check: Devices the game finds here:\n1 plug-in libraries\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("video: SoftwareRenderer (2 modes)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("audio: DirectSound\n"), std::string::npos) << err;
+    ClickAt(run.Window(), kColumnX, ColumnY(6));
+    EXPECT_TRUE(run.WaitForErr("Credits: DuskHall")) << run.Err();
+    ClickAt(run.Window(), kColumnX, ColumnY(7));
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+}
+
+TEST_F(LauncherWindowTest, SystemCheckIsNotOfferedWhereGLIsThere) {
+    LauncherRun run(Options());
+    ASSERT_NE(run.Window(), 0u) << run.Err();
+    // This machine's GL library is found: the button stays dark and does nothing.
+    PointerTo(run.Window(), kColumnX, ColumnY(1));
+    PointerTo(run.Window(), kColumnX, ColumnY(7));
+    ASSERT_TRUE(run.WaitForErr("light 7 32\n")) << run.Err();
+    ClickAt(run.Window(), kColumnX, ColumnY(1));
+    ClickAt(run.Window(), kColumnX, ColumnY(7));
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
+    EXPECT_EQ(run.Err().find("light 1 "), std::string::npos);
+    EXPECT_EQ(run.Err().find("System check"), std::string::npos);
 }
