@@ -9,6 +9,7 @@
 #include "Launcher/LauncherDevices.h"
 #include "Launcher/LauncherResources.h"
 #include "devices/ZDeviceChoice.h"
+#include "foundation/ZText.h"
 #include "platform/ZCodePage.h"
 #include "platform/ZRegistry.h"
 
@@ -65,7 +66,7 @@ std::string LauncherFindReadme() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
         const std::string name = entry.path().filename().string();
-        if (ZDeviceNameEquals(name.c_str(), "Readme.txt") && entry.is_regular_file(error))
+        if (ZEqualsNoCase(name.c_str(), "Readme.txt") && entry.is_regular_file(error))
             return name;
     }
     return {};

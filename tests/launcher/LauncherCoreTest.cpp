@@ -203,3 +203,20 @@ TEST(LauncherDeviceSettings, NoPlugInsGiveAnEmptyList) {
     EXPECT_TRUE(settings.Devices().empty());
     EXPECT_EQ(settings.Store(0), LauncherDeviceSettings::StoreResult::NothingSelected);
 }
+
+TEST(LauncherDeviceSettings, NamesTooLongToReadBackAreRefusedWhole) {
+    TempDir dir;
+    const std::string registry = dir.File("registry.ini");
+    setenv("DUSK_REGISTRY", registry.c_str(), 1);
+    LauncherDeviceSettings settings(LONG_LIB_DIR);
+    ASSERT_EQ(settings.Devices().size(), 2u);
+    using R = LauncherDeviceSettings::StoreResult;
+    settings.ChooseDevice(1);
+    EXPECT_EQ(settings.Store(0), R::TooLong);
+    EXPECT_FALSE(std::filesystem::exists(registry));
+    settings.ChooseDevice(0);
+    EXPECT_EQ(settings.Store(0), R::Stored);
+    EXPECT_NE(ReadFile(registry).find("DefaultDevice=" + std::string(116, 'f') + "|WindowMode\n"),
+              std::string::npos);
+    unsetenv("DUSK_REGISTRY");
+}
