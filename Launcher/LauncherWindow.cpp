@@ -15,8 +15,8 @@ constexpr double kChildPeriod = 0.2;
 
 } // namespace
 
-LauncherWindow::LauncherWindow(const std::string& programFolder)
-    : Fl_Window(520, 320, "DuskHall"), launcher(*this, programFolder) {
+LauncherWindow::LauncherWindow(const std::string& programFolder, ZSingleInstance& instance)
+    : Fl_Window(520, 320, "DuskHall"), launcher(*this, programFolder), instance(instance) {
     end();
     border(0);
     const char* trace = std::getenv("DUSK_LAUNCHER_TRACE");
@@ -91,6 +91,12 @@ int LauncherWindow::handle(int event) {
         default:
             return Fl_Window::handle(event);
     }
+}
+
+void LauncherWindow::BringToFront() {
+    show(); // raises a window that is already shown
+    if (tracing)
+        std::fprintf(stderr, "launcher: brought to the front\n");
 }
 
 void LauncherWindow::StartTimer() {

@@ -7,18 +7,22 @@
 
 #include "Launcher/Launcher.h"
 #include "Launcher/LauncherHost.h"
+#include "platform/ZSingleInstance.h"
 
 // The borderless launcher window: shows the launcher's picture and nothing else (no child
 // widgets), passes the pointer to it, runs its animation timer and drags the window by any
 // place that is not a button.
 class LauncherWindow : public Fl_Window, public LauncherHost {
   public:
-    explicit LauncherWindow(const std::string& programFolder);
+    LauncherWindow(const std::string& programFolder, ZSingleInstance& instance);
     ~LauncherWindow() override;
 
     bool Start(std::string* reason);
     // Leave the program after the first frame has been drawn (start-up measurements).
     void ExitAfterFirstFrame() { exitAfterFirstFrame = true; }
+    // Another launcher was started: this one comes to the front instead.
+    void BringToFront();
+    ZSingleInstance& Instance() { return instance; }
 
     void draw() override;
     int handle(int event) override;
@@ -38,6 +42,7 @@ class LauncherWindow : public Fl_Window, public LauncherHost {
     void Trace();
 
     Launcher launcher;
+    ZSingleInstance& instance;
     std::vector<uint8_t> rgb;
     bool timerRunning = false;
     bool childTimerRunning = false;

@@ -4,11 +4,30 @@
 #include <FL/Fl.H>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Launcher/LauncherWindow.h"
 #include "platform/ZProcess.h"
+#include "platform/ZRegistry.h"
+#include "platform/ZSingleInstance.h"
+
+namespace {
+
+// One launcher per display and settings file: a second one brings the first to the front.
+std::string InstanceName() {
+    const char* display = std::getenv("DISPLAY");
+    return std::string("launcher|") + (display ? display : "") + "|" + ZRegistryFilePath();
+}
+
+void Called(int, void* data) {
+    auto* window = static_cast<LauncherWindow*>(data);
+    if (window->Instance().TakeCalls())
+        window->BringToFront();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
@@ -28,11 +47,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "launcher: unknown option %s\n", argv[i]);
         return 2;
     }
+    ZSingleInstance instance(InstanceName());
+    if (!instance.First())
+        return 0;
     Fl::visual(FL_RGB);
     std::string folder = ZProgramFolder();
     if (folder.empty())
         folder = ".";
-    LauncherWindow window(folder);
+    LauncherWindow window(folder, instance);
     std::string reason;
     if (!window.Start(&reason)) {
         std::fprintf(stderr, "launcher: the launcher's pictures are damaged: %s\n", reason.c_str());
@@ -41,5 +63,7 @@ int main(int argc, char** argv) {
     if (firstFrame)
         window.ExitAfterFirstFrame();
     window.show();
+    if (instance.WakeHandle() >= 0)
+        Fl::add_fd(instance.WakeHandle(), FL_READ, Called, &window);
     return Fl::run();
 }

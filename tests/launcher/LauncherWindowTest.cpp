@@ -270,7 +270,24 @@ TEST_F(LauncherWindowTest, DialogListsTheDevicesAndSetStartsTheGameOnTheChoice) 
     const std::string gameErr = ReadFile(dir.File("game-err.txt"));
     EXPECT_EQ(gameErr.find("no video device"), std::string::npos) << gameErr;
     EXPECT_EQ(gameErr.find("could not start"), std::string::npos) << gameErr;
-    EXPECT_TRUE(fs::exists(dir.File("capture/dusk000.bmp")));
+    // The windowed software device draws a quarter-size picture in the top-left corner.
+    const std::string shot = ReadFile(dir.File("capture/dusk000.bmp"));
+    LauncherImage picture;
+    ASSERT_TRUE(LauncherDecodeBmp({reinterpret_cast<const uint8_t*>(shot.data()), shot.size()},
+                                  picture, nullptr));
+    ASSERT_EQ(picture.width, 640);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.Row(y) + x * 3;
+            const bool lit = p[0] || p[1] || p[2];
+            (x < 320 && y < 240 ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 320 * 240 / 2);
+    EXPECT_EQ(outside, 0);
+    if (const char* keep = std::getenv("DUSK_TEST_PICTURES"))
+        fs::copy_file(dir.File("capture/dusk000.bmp"), std::string(keep) + "/launcher-game.bmp",
+                      fs::copy_options::overwrite_existing);
 
     ClickAt(window, kColumnX, ColumnY(7));
     EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
@@ -517,4 +534,18 @@ TEST_F(LauncherWindowTest, SystemCheckIsNotOfferedWhereGLIsThere) {
     EXPECT_EQ(run.WaitForExit(), 0) << run.Err();
     EXPECT_EQ(run.Err().find("light 1 "), std::string::npos);
     EXPECT_EQ(run.Err().find("System check"), std::string::npos);
+}
+
+TEST_F(LauncherWindowTest, ASecondLauncherBringsTheFirstToTheFrontAndEnds) {
+    LauncherRun first(Options());
+    ASSERT_NE(first.Window(), 0u) << first.Err();
+    TempDir other;
+    LauncherRun::Options o = Options();
+    o.folder = other.Path(); // same display and settings, another folder
+    LauncherRun second(o);
+    EXPECT_EQ(second.WaitForExit(), 0) << second.Err();
+    EXPECT_TRUE(first.WaitForErr("launcher: brought to the front\n")) << first.Err();
+    EXPECT_TRUE(first.Running());
+    ClickAt(first.Window(), kColumnX, ColumnY(7));
+    EXPECT_EQ(first.WaitForExit(), 0) << first.Err();
 }
