@@ -101,6 +101,9 @@ class DeviceDialog {
     }
 
     int Run() {
+        int x = 0, y = 0, w = 0, h = 0;
+        Fl::screen_work_area(x, y, w, h);
+        window.position(x + (w - window.w()) / 2, y + (h - window.h()) / 2);
         window.show();
         Fl::focus(devices);
         ReportProblems();

@@ -62,6 +62,9 @@ ZProcessId ZSpawnProcess(const ZSpawnRequest& request, ZSpawnError* error) {
     setup.haveActions = true;
     if (request.folder && posix_spawn_file_actions_addchdir_np(&setup.actions, request.folder) != 0)
         return 0;
+    // Only the standard streams pass on: files and connections of ours stay ours.
+    if (posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3) != 0)
+        return 0;
     if (posix_spawnattr_init(&setup.attributes) != 0)
         return 0;
     setup.haveAttributes = true;

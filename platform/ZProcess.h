@@ -17,7 +17,8 @@ struct ZSpawnRequest {
 };
 
 // Starts the program. Its first argument is the program as given. The arguments reach it
-// exactly as they are: nothing is split, quoted or expanded. Returns the new process's id, or
+// exactly as they are: nothing is split, quoted or expanded. It gets our standard streams and no
+// other open file. Returns the new process's id, or
 // 0 with error set.
 ZProcessId ZSpawnProcess(const ZSpawnRequest& request, ZSpawnError* error);
 

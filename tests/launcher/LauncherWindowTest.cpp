@@ -1,5 +1,6 @@
 // The launcher program under a private X display, driven by the pointer and the keyboard.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -151,7 +152,8 @@ class LauncherWindowTest : public ::testing::Test {
         const std::string folder = dir.File("game");
         fs::create_directory(folder);
         fs::copy_file(BinDir() + "/launcher", folder + "/launcher");
-        WriteFile(folder + "/duskhall", "#!/bin/sh\npwd > started.txt\n");
+        WriteFile(folder + "/duskhall", "#!/bin/sh\necho $$ > game.pid\npwd > started.txt\n"
+                                        "exec sleep 30\n");
         chmod((folder + "/duskhall").c_str(), 0755);
         return folder;
     }
@@ -306,6 +308,14 @@ TEST_F(LauncherWindowTest, StartTheGameRunsItFromTheLaunchersFolderAndEnds) {
     while (Clock::now() < end && ReadFile(folder + "/started.txt").empty()) {
     }
     EXPECT_EQ(ReadFile(folder + "/started.txt"), fs::canonical(folder).string() + "\n");
+    // The launcher's window is gone while the game still runs: it holds nothing of ours.
+    while (Clock::now() < end && FindWindowNamed("DuskHall") != 0) {
+    }
+    EXPECT_EQ(FindWindowNamed("DuskHall"), 0u);
+    const pid_t game = std::atoi(ReadFile(folder + "/game.pid").c_str());
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(kill(game, 0), 0) << "the game should still run";
+    kill(game, SIGTERM);
 }
 
 TEST_F(LauncherWindowTest, WebPageGoesToTheOpenerAsOneArgument) {

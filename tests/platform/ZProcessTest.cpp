@@ -2,9 +2,11 @@
 // of a program is seen without waiting for it.
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,28 @@ TEST(ZProcess, ArgumentsArriveWholeAndTheFolderIsSet) {
     EXPECT_EQ(ReadFile(record), folder + "\n[a b;c 'd' \"e\" $(f) `g`]\n[]\n[*]\n");
     // Once seen ended, it is gone.
     EXPECT_EQ(ZPollProcess(process, nullptr), ZProcessState::Unknown);
+}
+
+TEST(ZProcess, OnlyTheStandardStreamsPassOn) {
+    TempDir dir;
+    // A high number, clear of the ones the shell uses for itself; no close-on-exec flag.
+    const int opened = open(dir.File("open.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(opened, 0);
+    const int kept = dup2(opened, 150);
+    close(opened);
+    ASSERT_EQ(kept, 150);
+    const std::string record = dir.File("fds.txt");
+    const std::string program =
+        Script(dir, "fds.sh",
+               "if [ -e /dev/fd/" + std::to_string(kept) +
+                   " ]; then echo open; else echo closed; fi > '" + record + "'\n");
+    ZSpawnRequest request;
+    request.program = program.c_str();
+    const ZProcessId process = ZSpawnProcess(request, nullptr);
+    ASSERT_NE(process, 0);
+    EXPECT_EQ(WaitForExit(process), 0);
+    EXPECT_EQ(ReadFile(record), "closed\n");
+    close(kept);
 }
 
 TEST(ZProcess, FailuresAreToldApart) {
