@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ZApp.h"
-#include "app/ZDeviceChoice.h"
+#include "devices/ZDeviceChoice.h"
 #include "app/ZGameOptions.h"
 
 class ZAudioDevice;

@@ -28,3 +28,8 @@ void ZFreeLibrary(ZLibraryHandle library) {
     if (library)
         dlclose(library);
 }
+
+const char* ZLibraryError() {
+    const char* error = dlerror();
+    return error ? error : "";
+}

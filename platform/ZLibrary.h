@@ -9,3 +9,5 @@ ZLibraryHandle ZLoadLibrary(const char* path);
 // The address of an exported symbol, null when the library has none of that name.
 void* ZGetLibrarySymbol(ZLibraryHandle library, const char* name);
 void ZFreeLibrary(ZLibraryHandle library);
+// Why the last ZLoadLibrary failed, as the system says it (empty when it did not say).
+const char* ZLibraryError();

@@ -12,6 +12,8 @@ packages=(
   # network sessions
   libenet-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
+  # the launcher's window and dialog
+  libfltk1.3-dev
   # test and benchmark libraries
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev lua5.4
   # headless display and input for tests

@@ -1,4 +1,4 @@
-#include "app/ZDeviceChoice.h"
+#include "devices/ZDeviceChoice.h"
 
 #include <cstring>
 #include <string>
