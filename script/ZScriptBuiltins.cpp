@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/ZText.h"
 #include "script/ZScriptParser.h"
 #include "world/ZCommands.h"
 #include "world/ZWorld.h"
@@ -66,7 +67,7 @@ int32_t ZScriptParser::FindBuiltin(const char* name, uint32_t hash) {
         return h;
     }();
     for (int32_t i = 0; i < kBuiltinCount; ++i)
-        if (hashes[static_cast<size_t>(i)] == hash && ZEqualNoCase(kBuiltinNames[i], name))
+        if (hashes[static_cast<size_t>(i)] == hash && ZEqualsNoCase(kBuiltinNames[i], name))
             return i;
     return -1;
 }
@@ -84,7 +85,7 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
         case kAddScriptFileList:
             if (fileListCount < kMaxFileList) {
                 if (char* path = static_cast<char*>(malloc(kPathCapacity))) {
-                    ZCopyCut(path, TextOf(p1), kPathCapacity);
+                    ZCopyText(path, kPathCapacity, TextOf(p1));
                     fileList[fileListCount++] = path;
                 }
             }
@@ -100,8 +101,8 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
         case kGetValue: {
             ZScriptValue* v =
                 p1 && p1->kind == ZScriptValue::String ? LookupVariable(p1->Text()) : nullptr;
-            if (!v && globalCount > 0)
-                v = &globals[0];
+            if (!v)
+                v = globals.First();
             if (v)
                 result.CopyFrom(*v);
             break;
@@ -186,9 +187,9 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
         case kFindPoint: {
             const char* name = TextOf(p1);
             char key[ZScriptValue::kNameCapacity];
-            ZCopyCut(key, name, sizeof key);
+            ZCopyText(key, sizeof key, name);
             for (int32_t i = 0; i < pointCount; ++i) {
-                if (ZEqualNoCase(points[i].name, key)) {
+                if (ZEqualsNoCase(points[i].name, key)) {
                     result.CopyFrom(points[i]);
                     break;
                 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "script/ZScriptParser.h"
 #include "world/ZCommands.h"
 #include "world/ZWorld.h"
@@ -87,8 +88,8 @@ void ZScriptParser::MessageEqual(const char* args) {
     if (!g) {
         if (name[0] == '$')
             g = CreateGlobal(name);
-        else if (globalCount > 0)
-            g = &globals[0];
+        else
+            g = globals.First();
     }
     if (g)
         g->CopyFrom(value);
@@ -115,8 +116,8 @@ void ZScriptParser::Save(ZSaveText& out, const char* name) {
 }
 
 void ZScriptParser::SaveGlobals(ZSaveText& out, const char* name) {
-    for (int32_t i = 0; i < globalCount; ++i) {
-        const ZScriptValue& g = globals[i];
+    for (int32_t i = 0; i < globals.Count(); ++i) {
+        const ZScriptValue& g = globals.At(i);
         if (!NameSurvivesSave(g.name))
             continue;
         if (g.kind == ZScriptValue::String) {
@@ -213,9 +214,9 @@ void ZScriptParser::ReleaseRetired() {
 
 ZScriptParser::Text* ZScriptParser::FindCachedText(const char* path) {
     char key[kPathCapacity];
-    ZCopyCut(key, path, kPathCapacity);
+    ZCopyText(key, kPathCapacity, path);
     for (CacheSlot& slot : cache)
-        if (slot.text && ZEqualNoCase(slot.path, key))
+        if (slot.text && ZEqualsNoCase(slot.path, key))
             return slot.text;
     CacheSlot& slot = cache[cacheNext];
     if (slot.text)
@@ -332,7 +333,7 @@ void ZScriptParser::ScanText(bool reset) {
         }
         if (t.cls == ZTokIdentifier) {
             char name[kFunctionNameCapacity];
-            ZCopyCut(name, t.text, kFunctionNameCapacity);
+            ZCopyText(name, kFunctionNameCapacity, t.text);
             Next();
             if (lex.token.IsOp('(')) {
                 if (scanning->functionCount < kMaxFunctions) {

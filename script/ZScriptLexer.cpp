@@ -61,40 +61,11 @@ const Constant kConstants[] = {
 
 } // namespace
 
-bool ZEqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = Lower(static_cast<unsigned char>(*a));
-        unsigned char cb = Lower(static_cast<unsigned char>(*b));
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
-int32_t ZCutLength(const char* s, int32_t length, int32_t max) {
-    if (length <= max)
-        return length;
-    return static_cast<int32_t>(
-        ZCp949Fit(s, static_cast<size_t>(length), static_cast<size_t>(max)));
-}
-
-void ZCopyCut(char* dst, const char* src, int32_t capacity) {
-    if (capacity <= 0)
-        return;
-    if (!src)
-        src = "";
-    int32_t len = static_cast<int32_t>(strnlen(src, static_cast<size_t>(capacity)));
-    len = ZCutLength(src, len, capacity - 1);
-    memcpy(dst, src, static_cast<size_t>(len));
-    dst[len] = 0;
-}
-
 uint32_t ZNameHash(const char* name, int32_t capacity) {
-    int32_t len = static_cast<int32_t>(strnlen(name, static_cast<size_t>(capacity)));
-    len = ZCutLength(name, len, capacity - 1);
+    const size_t len = ZCp949Fit(name, strnlen(name, static_cast<size_t>(capacity)),
+                                 static_cast<size_t>(capacity - 1));
     uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < len; ++i)
+    for (size_t i = 0; i < len; ++i)
         h = (h ^ Lower(static_cast<unsigned char>(name[i]))) * 16777619u;
     return h;
 }
@@ -144,7 +115,8 @@ void ZScriptLexer::Append(unsigned char c) {
 
 void ZScriptLexer::Finish(int32_t cls, int32_t type) {
     if (token.length > ZScriptToken::MaxText)
-        token.length = ZCutLength(buffer, token.length, ZScriptToken::MaxText);
+        token.length = static_cast<int32_t>(
+            ZCp949Fit(buffer, static_cast<size_t>(token.length), ZScriptToken::MaxText));
     buffer[token.length] = 0;
     token.text = buffer;
     token.cls = cls;
@@ -357,7 +329,7 @@ void ZScriptLexer::Scan() {
                 return;
             }
         }
-        if (t[p] == '(' && ZEqualNoCase(token.text, "Vec")) {
+        if (t[p] == '(' && ZEqualsNoCase(token.text, "Vec")) {
             token.length = 0;
             ++p;
             while (t[p] && t[p] != ')') {
@@ -373,7 +345,7 @@ void ZScriptLexer::Scan() {
         }
         position = p;
         for (const Keyword& k : kKeywords) {
-            if (ZEqualNoCase(token.text, k.word)) {
+            if (ZEqualsNoCase(token.text, k.word)) {
                 token.cls = ZTokKeyword;
                 token.type = k.type;
                 token.hash = 0;

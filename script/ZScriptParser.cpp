@@ -19,16 +19,6 @@ bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
 }
 
-int32_t IntQuotient(int32_t a, int32_t d) {
-    if (a == 0)
-        return 0;
-    if (d == 0)
-        return a;
-    if (a == INT32_MIN && d == -1)
-        return INT32_MIN;
-    return a / d;
-}
-
 // Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
 // memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
 void BoundString(ZScriptValue& v) {
@@ -41,7 +31,7 @@ void BoundString(ZScriptValue& v) {
 
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
 void CutName(char (&dst)[ZScriptValue::kNameCapacity], const char* src) {
-    ZCopyCut(dst, src, ZScriptValue::kNameCapacity);
+    ZCopyText(dst, ZScriptValue::kNameCapacity, src);
 }
 
 } // namespace
@@ -75,7 +65,7 @@ int32_t ZScriptParser::FindFunction(const char* name, uint32_t hash) const {
         return -1;
     for (int32_t i = 0; i < current->functionCount; ++i) {
         const Function& f = current->functions[i];
-        if (f.hash == hash && ZEqualNoCase(f.name, name))
+        if (f.hash == hash && ZEqualsNoCase(f.name, name))
             return i;
     }
     return -1;
@@ -85,7 +75,7 @@ void ZScriptParser::AddFunction(const char* name, int32_t position) {
     if (!current || current->functionCount >= kMaxFunctions)
         return;
     Function& f = current->functions[current->functionCount++];
-    ZCopyCut(f.name, name, kFunctionNameCapacity);
+    ZCopyText(f.name, kFunctionNameCapacity, name);
     f.position = position;
     f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
 }
@@ -101,34 +91,19 @@ ZScriptValue* ZScriptParser::LookupVariable(const char* name, uint32_t hash) {
         CutName(key, name);
         k = key;
     }
-    int32_t base = FrameBase();
-    for (int32_t i = localCount - 1; i >= base; --i)
-        if (localHash[i] == hash && ZEqualNoCase(locals[i].name, k))
-            return &locals[i];
-    for (int32_t i = 0; i < globalCount; ++i)
-        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, k))
-            return &globals[i];
-    return nullptr;
+    if (ZScriptValue* v = locals.FindNewest(k, hash, FrameBase()))
+        return v;
+    return globals.Find(k, hash);
 }
 
 ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
     char key[ZScriptValue::kNameCapacity];
     CutName(key, name);
-    uint32_t hash = ZNameHash(key, ZScriptValue::kNameCapacity);
-    for (int32_t i = 0; i < globalCount; ++i)
-        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, key))
-            return &globals[i];
-    return nullptr;
+    return globals.Find(key, ZNameHash(key, ZScriptValue::kNameCapacity));
 }
 
 ZScriptValue* ZScriptParser::CreateGlobal(const char* name) {
-    if (globalCount >= kMaxGlobals)
-        return nullptr;
-    ZScriptValue& v = globals[globalCount];
-    v.SetInt(0);
-    v.SetName(name);
-    globalHash[globalCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
-    return &v;
+    return globals.Create(name);
 }
 
 ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
@@ -139,20 +114,10 @@ ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
     return nullptr;
 }
 
-ZScriptValue* ZScriptParser::CreateLocal(const char* name) {
-    if (localCount >= kMaxLocals)
-        return nullptr;
-    ZScriptValue& v = locals[localCount];
-    v.SetInt(0);
-    v.SetName(name);
-    localHash[localCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
-    return &v;
-}
-
 // A new $-name: a global while loading or in a static declaration, otherwise a local of the
 // current call. A full table yields a scratch value that keeps nothing.
 ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
-    ZScriptValue* v = (loading || staticDeclaration) ? CreateGlobal(name) : CreateLocal(name);
+    ZScriptValue* v = (loading || staticDeclaration) ? globals.Create(name) : locals.Create(name);
     if (!v) {
         scratch.SetInt(0);
         v = &scratch;
@@ -182,22 +147,13 @@ ZScriptValue* ZScriptParser::Param(int32_t index) {
 
 void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
     // Last argument first, so Param1 is the newest local.
-    for (int32_t i = count - 1; i >= 0; --i) {
-        ZScriptValue& v = locals[localCount];
-        v.CopyFrom(argPool[static_cast<size_t>(argBase + i)]);
-        memcpy(v.name, kParams.name[i + 1], sizeof kParams.name[i + 1]); // short, known names
-        localHash[localCount++] = kParams.hash[i + 1];
-    }
+    for (int32_t i = count - 1; i >= 0; --i)
+        locals.Push(argPool[static_cast<size_t>(argBase + i)], kParams.name[i + 1],
+                    kParams.hash[i + 1]);
 }
 
 void ZScriptParser::PopLocals(int32_t base) {
-    for (int32_t i = base; i < localCount; ++i) {
-        if (locals[i].kind != ZScriptValue::Int)
-            locals[i].SetInt(0);
-        locals[i].name[0] = 0;
-        localHash[i] = 0;
-    }
-    localCount = base;
+    locals.PopTo(base);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +170,7 @@ void ZScriptParser::EvaluateList(ZScriptValue& out) {
 ZScriptValue ZScriptParser::Evaluate(const char* expression) {
     ZScriptValue out;
     Busy guard(this);
-    int32_t base = localCount;
+    int32_t base = locals.Count();
     lex.SetText(expression, 0);
     Next();
     EvaluateList(out);
@@ -266,14 +222,13 @@ void ZScriptParser::Assign(ZScriptValue& out) {
             } else {
                 target = LookupVariable(name, hash);
                 if (target)
-                    skip = loading && IsGlobal(target);
+                    skip = loading && globals.Holds(target);
                 else if (isVariable)
                     target = CreateVariable(name);
             }
             if (!target) {
                 // A plain name that is nothing resolves to the first global.
-                if (globalCount > 0) {
-                    target = &globals[0];
+                if ((target = globals.First())) {
                     skip = skip || loading;
                 } else {
                     scratch.SetInt(0);
@@ -444,17 +399,14 @@ void ZScriptParser::Multiplicative(ZScriptValue& out) {
         ZScriptValue rhs;
         Unary(rhs);
         if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
-            // Integers without the scratch slots, with the value operations' rules: wrapping,
-            // 0 / b is 0, a / 0 is a, and a % b is a - (a / b) * b.
-            uint32_t a = static_cast<uint32_t>(out.intValue);
-            uint32_t b = static_cast<uint32_t>(rhs.intValue);
-            if (op == '*') {
-                out.intValue = static_cast<int32_t>(a * b);
-            } else {
-                int32_t q = IntQuotient(out.intValue, rhs.intValue);
-                out.intValue =
-                    op == '/' ? q : static_cast<int32_t>(a - static_cast<uint32_t>(q) * b);
-            }
+            // Integers without the scratch slots, with the value operations' rules.
+            if (op == '*')
+                out.intValue = static_cast<int32_t>(static_cast<uint32_t>(out.intValue) *
+                                                    static_cast<uint32_t>(rhs.intValue));
+            else if (op == '/')
+                out.intValue = ZScriptValue::IntDivide(out.intValue, rhs.intValue);
+            else
+                out.intValue = ZScriptValue::IntRemainder(out.intValue, rhs.intValue);
             continue;
         }
         if (op == '*')
@@ -571,8 +523,8 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
                 return nullptr;
             }
             ZScriptValue* v = LookupVariable(t.text, t.hash);
-            if (!v && globalCount > 0)
-                v = &globals[0];
+            if (!v)
+                v = globals.First();
             if (v)
                 out.CopyFrom(*v);
             else
@@ -625,8 +577,8 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     }
     const char* resumeText = lex.text;
     if (builtin >= 0) {
-        if (localCount + count <= kMaxLocals) {
-            int32_t base = localCount;
+        if (locals.Fits(count)) {
+            int32_t base = locals.Count();
             PushArguments(argBase, count);
             result.SetInt(0);
             RunBuiltin(builtin);
@@ -651,11 +603,11 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
                            ZScriptValue& out) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
-    if (frameDepth >= kMaxFrames || localCount + count > kMaxLocals) {
+    if (frameDepth >= kMaxFrames || !locals.Fits(count)) {
         out.SetInt(0);
         return;
     }
-    frames[frameDepth++] = localCount;
+    frames[frameDepth++] = locals.Count();
     PushArguments(argBase, count);
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;

@@ -6,6 +6,7 @@
 
 #include "script/ZScriptLexer.h"
 #include "script/ZScriptValue.h"
+#include "script/ZScriptVariableTable.h"
 #include "world/ZObjBase.h"
 
 class ZFile;
@@ -77,10 +78,10 @@ class ZScriptParser : public ZObjBase {
     ZScriptValue* LookupVariable(const char* name);
     ZScriptValue* FindGlobal(const char* name);
     ZScriptValue* FindOrCreateGlobal(const char* name);
-    int32_t GlobalCount() const { return globalCount; }
-    const ZScriptValue& Global(int32_t i) const { return globals[i]; }
+    int32_t GlobalCount() const { return globals.Count(); }
+    const ZScriptValue& Global(int32_t i) const { return globals.At(i); }
     int32_t FunctionCount() const { return current ? current->functionCount : 0; }
-    int32_t LocalCount() const { return localCount; }
+    int32_t LocalCount() const { return locals.Count(); }
     int32_t FrameDepth() const { return frameDepth; }
     const ZScriptValue& Result() const { return result; }
     int32_t PointCount() const { return pointCount; }
@@ -172,7 +173,6 @@ class ZScriptParser : public ZObjBase {
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
     ZScriptValue* CreateVariable(const char* name);
-    ZScriptValue* CreateLocal(const char* name);
     ZScriptValue* LookupVariable(const char* name, uint32_t hash);
     int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
@@ -196,7 +196,6 @@ class ZScriptParser : public ZObjBase {
     void SetWorkingFile(const char* value);
     void AddFunction(const char* name, int32_t position);
     ZScriptValue* CreateGlobal(const char* name);
-    bool IsGlobal(const ZScriptValue* v) const { return v >= globals && v < globals + kMaxGlobals; }
     void SaveGlobals(ZSaveText& out, const char* name);
     void MessageEqual(const char* args);
 
@@ -234,12 +233,8 @@ class ZScriptParser : public ZObjBase {
     bool nestingOverflow = false;
     int32_t loadDepth = 0;
 
-    ZScriptValue globals[kMaxGlobals];
-    uint32_t globalHash[kMaxGlobals] = {}; // ZNameHash of each name, to pass over others fast
-    int32_t globalCount = 0;
-    ZScriptValue locals[kMaxLocals];
-    uint32_t localHash[kMaxLocals] = {};
-    int32_t localCount = 0;
+    ZScriptVariableTable<kMaxGlobals> globals;
+    ZScriptVariableTable<kMaxLocals> locals;
     int32_t frames[kMaxFrames] = {};
     int32_t frameDepth = 0;
     ZObjBase* owner = nullptr;
