@@ -195,7 +195,7 @@ class ZWorldMap {
     void LoadLights();
     bool CheckTrees();
     void CleanUp();
-    void MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8_t* record,
+    void MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, int32_t lightOffset,
                       const float* sAxis, const float* tAxis);
 
     int32_t LeafOfPoint(int32_t root, const float* p) const;

@@ -32,14 +32,14 @@ void ToEngine(const float* in, float* out) {
     out[2] = y;
 }
 
-void ReadVector(const uint8_t* p, float* out) {
-    float v[3] = {ZBspF32(p), ZBspF32(p + 4), ZBspF32(p + 8)};
+void ReadVector(ZByteReader& r, size_t at, float* out) {
+    float v[3] = {r.F32At(at), r.F32At(at + 4), r.F32At(at + 8)};
     ToEngine(v, out);
 }
 
-void ReadShortBox(const uint8_t* p, float* mins, float* maxs) {
-    float a[3] = {float(ZBspI16(p)), float(ZBspI16(p + 2)), float(ZBspI16(p + 4))};
-    float b[3] = {float(ZBspI16(p + 6)), float(ZBspI16(p + 8)), float(ZBspI16(p + 10))};
+void ReadShortBox(ZByteReader& r, size_t at, float* mins, float* maxs) {
+    float a[3] = {float(r.I16At(at)), float(r.I16At(at + 2)), float(r.I16At(at + 4))};
+    float b[3] = {float(r.I16At(at + 6)), float(r.I16At(at + 8)), float(r.I16At(at + 10))};
     ToEngine(a, mins);
     ToEngine(b, maxs);
     // Swapping y and z keeps minimum and maximum apart per axis; only order can differ.
@@ -113,7 +113,8 @@ bool ZWorldMap::LoadMap(const char* file) {
         return Fail(why);
     version = bsp.Version();
 
-    const char* text = reinterpret_cast<const char*>(bsp.LumpData(ZBspFile::Entities));
+    const char* text =
+        reinterpret_cast<const char*>(bsp.LumpReader(ZBspFile::Entities).Bytes().data());
     entities.Parse(text, static_cast<size_t>(bsp.LumpLength(ZBspFile::Entities)));
 
     if (version == 30)
@@ -124,12 +125,13 @@ bool ZWorldMap::LoadMap(const char* file) {
     const int32_t vertexCount = bsp.Count(ZBspFile::Vertices);
     vertices.resize(static_cast<size_t>(vertexCount));
     for (int32_t i = 0; i < vertexCount; ++i) {
-        ReadVector(bsp.Record(ZBspFile::Vertices, i), vertices[static_cast<size_t>(i)].position);
+        ZByteReader r = bsp.Record(ZBspFile::Vertices, i);
+        ReadVector(r, 0, vertices[static_cast<size_t>(i)].position);
         vertices[static_cast<size_t>(i)].lightIndex = -1;
     }
 
-    const uint8_t* vis = bsp.LumpData(ZBspFile::Visibility);
-    visibility.assign(vis, vis + bsp.LumpLength(ZBspFile::Visibility));
+    const std::span<const uint8_t> vis = bsp.LumpReader(ZBspFile::Visibility).Bytes();
+    visibility.assign(vis.begin(), vis.end());
 
     if (!LoadNodes(bsp) || !LoadFaces(bsp) || !LoadClipNodes(bsp) || !LoadLeaves(bsp) ||
         !LoadRoots(bsp) || !CheckTrees() || !LoadBrushModels(bsp))
@@ -228,29 +230,29 @@ bool ZWorldMap::LoadPlanes(const ZBspFile& bsp) {
         return Fail("the map has no planes");
     planes.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* r = bsp.Record(ZBspFile::Planes, i);
+        ZByteReader r = bsp.Record(ZBspFile::Planes, i);
         ZMapPlane& p = planes[static_cast<size_t>(i)];
-        ReadVector(r, p.normal);
-        p.dist = -ZBspF32(r + 12);
+        ReadVector(r, 0, p.normal);
+        p.dist = -r.F32At(12);
     }
     return true;
 }
 
 bool ZWorldMap::LoadTextures(const ZBspFile& bsp) {
     const int32_t length = bsp.LumpLength(ZBspFile::Textures);
-    const uint8_t* lump = bsp.LumpData(ZBspFile::Textures);
+    ZByteReader lump = bsp.LumpReader(ZBspFile::Textures);
     if (length == 0)
         return true;
     if (length < 4)
         return Fail("the texture lump is shorter than its count");
-    int32_t count = ZBspI32(lump);
+    int32_t count = lump.I32At(0);
     if (count < 0 || count > (length - 4) / 4)
         return Fail("the texture count does not fit its lump");
     textures.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         ZMapTexture& t = textures[static_cast<size_t>(i)];
         t = ZMapTexture{};
-        int32_t offset = ZBspI32(lump + 4 + 4 * i);
+        int32_t offset = lump.I32At(size_t(4 + 4 * i));
         if (offset == -1) {
             // A directory hole: the texture is drawn untextured.
             t.width = t.height = 64;
@@ -258,10 +260,10 @@ bool ZWorldMap::LoadTextures(const ZBspFile& bsp) {
         }
         if (offset < 0 || int64_t(offset) + 40 > length)
             return Fail("texture " + std::to_string(i) + " lies outside its lump");
-        const uint8_t* r = lump + offset;
-        std::memcpy(t.name, r, 16);
+        ZByteReader r = lump.Range(size_t(offset), size_t(length - offset));
+        r.Read(t.name, 16);
         t.name[16] = 0;
-        uint32_t w = ZBspU32(r + 16), h = ZBspU32(r + 20);
+        uint32_t w = r.U32At(16), h = r.U32At(20);
         if (w == 0 || h == 0 || w > uint32_t(kMaxTextureSide) || h > uint32_t(kMaxTextureSide))
             return Fail("texture " + std::string(t.name) + " has an unusable size");
         t.width = int32_t(w);
@@ -277,7 +279,7 @@ bool ZWorldMap::LoadTextures(const ZBspFile& bsp) {
             continue;
         }
         // Version 29 embeds its pixels; a record with only a header has none.
-        uint32_t mip = ZBspU32(r + 24);
+        uint32_t mip = r.U32At(24);
         if (mip == 0)
             continue;
         if (int64_t(offset) + mip + int64_t(w) * h > length)
@@ -291,8 +293,9 @@ bool ZWorldMap::LoadTextures(const ZBspFile& bsp) {
         ZRgbQuad* quads = bitmap->Palette();
         for (int c = 0; c < 256; ++c)
             quads[c] = ZRgbQuad{palette[3 * c + 2], palette[3 * c + 1], palette[3 * c], 0};
+        const uint8_t* pixels = r.Range(mip, size_t(w) * h).Bytes().data();
         for (int32_t y = 0; y < t.height; ++y)
-            std::memcpy(bitmap->Row(y), r + mip + size_t(y) * w, w);
+            std::memcpy(bitmap->Row(y), pixels + size_t(y) * w, w);
         t.handle = renderer->CreateTextureFromBitmap(nullptr, bitmap, 0);
         delete bitmap;
     }
@@ -307,13 +310,13 @@ bool ZWorldMap::LoadNodes(const ZBspFile& bsp) {
         return Fail("the map has no nodes");
     nodes.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* r = bsp.Record(ZBspFile::Nodes, i);
+        ZByteReader r = bsp.Record(ZBspFile::Nodes, i);
         ZMapNode& n = nodes[static_cast<size_t>(i)];
-        n.plane = ZBspI32(r);
-        n.children[0] = ZBspI16(r + 4);
-        n.children[1] = ZBspI16(r + 6);
-        n.firstFace = ZBspU16(r + 20);
-        n.faceCount = ZBspU16(r + 22);
+        n.plane = r.I32At(0);
+        n.children[0] = r.I16At(4);
+        n.children[1] = r.I16At(6);
+        n.firstFace = r.U16At(20);
+        n.faceCount = r.U16At(22);
         n.parent = -1;
         if (n.plane < 0 || n.plane >= int32_t(planes.size()))
             return Fail("node " + std::to_string(i) + " names a missing plane");
@@ -335,11 +338,11 @@ bool ZWorldMap::LoadClipNodes(const ZBspFile& bsp) {
     const int32_t count = bsp.Count(ZBspFile::ClipNodes);
     clipNodes.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* r = bsp.Record(ZBspFile::ClipNodes, i);
+        ZByteReader r = bsp.Record(ZBspFile::ClipNodes, i);
         ZMapClipNode& c = clipNodes[static_cast<size_t>(i)];
-        c.plane = ZBspI32(r);
-        c.children[0] = ZBspI16(r + 4);
-        c.children[1] = ZBspI16(r + 6);
+        c.plane = r.I32At(0);
+        c.children[0] = r.I16At(4);
+        c.children[1] = r.I16At(6);
         if (c.plane < 0 || c.plane >= int32_t(planes.size()))
             return Fail("clip node " + std::to_string(i) + " names a missing plane");
         for (int32_t child : c.children)
@@ -356,19 +359,19 @@ bool ZWorldMap::LoadLeaves(const ZBspFile& bsp) {
     const int32_t marks = bsp.Count(ZBspFile::MarkSurfaces);
     markSurfaces.resize(static_cast<size_t>(marks));
     for (int32_t i = 0; i < marks; ++i) {
-        markSurfaces[static_cast<size_t>(i)] = ZBspU16(bsp.Record(ZBspFile::MarkSurfaces, i));
+        markSurfaces[static_cast<size_t>(i)] = bsp.Record(ZBspFile::MarkSurfaces, i).U16At(0);
         if (markSurfaces[static_cast<size_t>(i)] >= faces.size())
             return Fail("mark surface " + std::to_string(i) + " names a missing face");
     }
     leaves.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* r = bsp.Record(ZBspFile::Leaves, i);
+        ZByteReader r = bsp.Record(ZBspFile::Leaves, i);
         ZMapLeaf& l = leaves[static_cast<size_t>(i)];
-        l.contents = ZBspI32(r);
-        l.visOffset = ZBspI32(r + 4);
-        ReadShortBox(r + 8, l.mins, l.maxs);
-        l.firstMark = ZBspU16(r + 20);
-        l.markCount = ZBspU16(r + 22);
+        l.contents = r.I32At(0);
+        l.visOffset = r.I32At(4);
+        ReadShortBox(r, 8, l.mins, l.maxs);
+        l.firstMark = r.U16At(20);
+        l.markCount = r.U16At(22);
         l.parent = -1;
         l.firstBrush = -1;
         for (int k = 0; k < 3; ++k)
@@ -397,33 +400,33 @@ bool ZWorldMap::LoadFaces(const ZBspFile& bsp) {
     faceLights.resize(static_cast<size_t>(count));
     faceVertices.clear();
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* r = bsp.Record(ZBspFile::Faces, i);
+        ZByteReader r = bsp.Record(ZBspFile::Faces, i);
         ZMapFace& f = faces[static_cast<size_t>(i)];
         f = ZMapFace{};
-        int32_t plane = ZBspU16(r);
-        f.side = static_cast<uint8_t>(ZBspU16(r + 2) != 0);
-        int32_t firstEdge = ZBspI32(r + 4);
-        int32_t edges = ZBspU16(r + 8);
-        int32_t texInfo = ZBspU16(r + 10);
+        int32_t plane = r.U16At(0);
+        f.side = static_cast<uint8_t>(r.U16At(2) != 0);
+        int32_t firstEdge = r.I32At(4);
+        int32_t edges = r.U16At(8);
+        int32_t texInfo = r.U16At(10);
         if (plane >= int32_t(planes.size()))
             return Fail("face " + std::to_string(i) + " names a missing plane");
         if (firstEdge < 0 || int64_t(firstEdge) + edges > surfEdgeCount)
             return Fail("face " + std::to_string(i) + " lists missing edges");
         if (texInfo >= texInfoCount)
             return Fail("face " + std::to_string(i) + " names missing texture axes");
-        const uint8_t* ti = bsp.Record(ZBspFile::TexInfo, texInfo);
+        ZByteReader ti = bsp.Record(ZBspFile::TexInfo, texInfo);
         float sAxis[3], tAxis[3];
-        ReadVector(ti, sAxis);
-        ReadVector(ti + 16, tAxis);
+        ReadVector(ti, 0, sAxis);
+        ReadVector(ti, 16, tAxis);
         f.s[0] = sAxis[0];
         f.s[1] = sAxis[1];
         f.s[2] = sAxis[2];
-        f.s[3] = ZBspF32(ti + 12);
+        f.s[3] = ti.F32At(12);
         f.t[0] = tAxis[0];
         f.t[1] = tAxis[1];
         f.t[2] = tAxis[2];
-        f.t[3] = ZBspF32(ti + 28);
-        f.texture = ZBspI32(ti + 32);
+        f.t[3] = ti.F32At(28);
+        f.texture = ti.I32At(32);
         if (f.texture < 0 || f.texture >= int32_t(textures.size()))
             return Fail("texture axes " + std::to_string(texInfo) + " name a missing texture");
         const ZMapPlane& p = planes[static_cast<size_t>(plane)];
@@ -435,12 +438,12 @@ bool ZWorldMap::LoadFaces(const ZBspFile& bsp) {
         f.firstVertex = int32_t(faceVertices.size());
         const ZMapTexture& tex = textures[static_cast<size_t>(f.texture)];
         for (int32_t e = 0; e < edges; ++e) {
-            int32_t surfEdge = ZBspI32(bsp.Record(ZBspFile::SurfEdges, firstEdge + e));
+            int32_t surfEdge = bsp.Record(ZBspFile::SurfEdges, firstEdge + e).I32At(0);
             int64_t index = surfEdge < 0 ? -int64_t(surfEdge) : surfEdge;
             if (index >= edgeCount)
                 return Fail("face " + std::to_string(i) + " walks a missing edge");
-            const uint8_t* edge = bsp.Record(ZBspFile::Edges, int32_t(index));
-            int32_t vertex = surfEdge >= 0 ? ZBspU16(edge) : ZBspU16(edge + 2);
+            ZByteReader edge = bsp.Record(ZBspFile::Edges, int32_t(index));
+            int32_t vertex = surfEdge >= 0 ? edge.U16At(0) : edge.U16At(2);
             if (vertex >= int32_t(vertices.size()))
                 return Fail("an edge of face " + std::to_string(i) + " names a missing vertex");
             const float* v = vertices[static_cast<size_t>(vertex)].position;
@@ -458,18 +461,18 @@ bool ZWorldMap::LoadFaces(const ZBspFile& bsp) {
         light.block = -1;
         int styles = 0;
         for (int k = 0; k < 4; ++k) {
-            light.styles[k] = r[12 + k];
+            light.styles[k] = r.U8At(size_t(12 + k));
             if (light.styles[k] != 255) {
                 ++styles;
                 if (light.styles[k] < 8)
                     light.styleMask = uint8_t(light.styleMask | (1u << light.styles[k]));
             }
         }
-        int32_t lightOffset = ZBspI32(r + 16);
+        int32_t lightOffset = r.I32At(16);
         if (lightOffset >= 0 && styles > 0 && edges > 0) {
             if (lightOffset >= lightBytes)
                 return Fail("face " + std::to_string(i) + " has its light map outside its lump");
-            MakeLightmap(bsp, i, r, sAxis, tAxis);
+            MakeLightmap(bsp, i, lightOffset, sAxis, tAxis);
             if (!error.empty())
                 return false;
         }
@@ -482,7 +485,7 @@ bool ZWorldMap::LoadFaces(const ZBspFile& bsp) {
     return true;
 }
 
-void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8_t* record,
+void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, int32_t lightOffset,
                              const float* sAxis, const float* tAxis) {
     ZMapFace& f = faces[static_cast<size_t>(faceIndex)];
     ZMapFaceLight& light = faceLights[static_cast<size_t>(faceIndex)];
@@ -513,7 +516,6 @@ void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8
         styles += s != 255;
 
     const int32_t bytesPerLuxel = version == 29 ? 1 : 3;
-    int32_t lightOffset = ZBspI32(record + 16);
     int64_t need = int64_t(width) * height * styles * bytesPerLuxel;
     if (lightOffset + need > bsp.LumpLength(ZBspFile::Lighting)) {
         Fail("face " + std::to_string(faceIndex) + " has a light map running past its lump");
@@ -531,7 +533,8 @@ void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8
             renderer && page ? renderer->CreateTextureFromBitmap(nullptr, page, kPageFlags) : 0);
     }
     ZBitmap* page = pages[static_cast<size_t>(place.page)];
-    const uint8_t* src = bsp.LumpData(ZBspFile::Lighting) + lightOffset;
+    const uint8_t* src =
+        bsp.LumpReader(ZBspFile::Lighting).Range(size_t(lightOffset), size_t(need)).Bytes().data();
     if (page) {
         for (int st = 0; st < styles; ++st)
             for (int32_t y = 0; y < height; ++y)
@@ -571,12 +574,12 @@ void ZWorldMap::MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8
 bool ZWorldMap::LoadRoots(const ZBspFile& bsp) {
     if (bsp.Count(ZBspFile::Models) == 0)
         return Fail("the map has no world model");
-    const uint8_t* world = bsp.Record(ZBspFile::Models, 0);
-    roots[0] = ZBspI32(world + 36);
+    ZByteReader world = bsp.Record(ZBspFile::Models, 0);
+    roots[0] = world.I32At(36);
     if (roots[0] < 0 || roots[0] >= int32_t(nodes.size()))
         return Fail("the world model's root node is missing");
     for (int h = 1; h < 4; ++h) {
-        int32_t root = ZBspI32(world + 36 + 4 * h);
+        int32_t root = world.I32At(36 + 4 * h);
         // A map without clip nodes (or a hull it does not build) has an empty hull.
         if (clipNodes.empty() || root < 0)
             root = -1;
@@ -591,9 +594,9 @@ bool ZWorldMap::LoadRoots(const ZBspFile& bsp) {
 bool ZWorldMap::LoadBrushModels(const ZBspFile& bsp) {
     const int32_t count = bsp.Count(ZBspFile::Models);
     for (int32_t n = 1; n < count; ++n) {
-        const uint8_t* r = bsp.Record(ZBspFile::Models, n);
-        int32_t firstFace = ZBspI32(r + 56);
-        int32_t faceCount = ZBspI32(r + 60);
+        ZByteReader r = bsp.Record(ZBspFile::Models, n);
+        int32_t firstFace = r.I32At(56);
+        int32_t faceCount = r.I32At(60);
         if (firstFace < 0 || faceCount < 0 ||
             int64_t(firstFace) + faceCount > int64_t(faces.size()))
             return Fail("model " + std::to_string(n) + " lists missing faces");
@@ -616,8 +619,8 @@ bool ZWorldMap::LoadBrushModels(const ZBspFile& bsp) {
         ZMapBrushModel b{};
         b.firstFace = firstFace;
         b.faceCount = faceCount;
-        ReadVector(r, b.mins);
-        ReadVector(r + 12, b.maxs);
+        ReadVector(r, 0, b.mins);
+        ReadVector(r, 12, b.maxs);
         for (int k = 0; k < 3; ++k)
             if (b.mins[k] > b.maxs[k])
                 std::swap(b.mins[k], b.maxs[k]);

@@ -183,6 +183,7 @@ class ZScriptParser : public ZObjBase {
     void RunBuiltin(int32_t builtin);
     void IssueCommands(const char* text);
     void LoadZed(const char* path);
+    struct LevelFileSink; // where the level file reader's elements go
     void BuiltinRandom();
     void BuiltinGetCameraInfo();
     void BuiltinGetObjPos();
