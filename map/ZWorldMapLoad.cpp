@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "map/ZBspFile.h"
 #include "map/ZLightmapAllocator.h"
 #include "map/ZLightmapBlocks.h"
@@ -717,15 +718,7 @@ void ZWorldMap::LoadLights() {
         if (!group)
             group = "";
         // Group names are cut at 22 bytes, never inside a two-byte character.
-        size_t n = 0, len = std::strlen(group);
-        while (n < len) {
-            size_t step = uint8_t(group[n]) >= 0x80 ? 2 : 1;
-            if (n + step > 22 || n + step > len)
-                break;
-            n += step;
-        }
-        std::memcpy(light.group, group, n);
-        light.group[n] = 0;
+        ZCopyText(light.group, sizeof light.group, group);
         light.leaf = LeafOfPoint(roots[0], light.position);
         lights.push_back(light);
     }

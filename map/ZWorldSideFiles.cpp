@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ZByteReader.h"
 #include "foundation/ZFile.h"
 #include "map/ZWorldMap.h"
 #include "platform/ZReplaceFile.h"
@@ -25,7 +26,8 @@ float Distance(const float* a, const float* b) {
     return std::sqrt(Dot(d, d));
 }
 
-// A whole side file in memory with bounded readers.
+// A whole side file in memory, read through a bounded reader. After the first read that does
+// not fit every read gives zero, so a count read after a failure is never used.
 class SideReader {
   public:
     explicit SideReader(const std::string& path) {
@@ -41,46 +43,37 @@ class SideReader {
         if (f->Read(bytes.data(), size) != size)
             bytes.clear();
         present = !bytes.empty();
+        reader = ZByteReader(bytes.data(), bytes.size());
     }
     bool Present() const { return present; }
-    bool Ok() const { return ok; }
-    bool AtEnd() const { return at == bytes.size(); }
-    size_t Left() const { return bytes.size() - at; }
+    bool Ok() const { return reader.Ok(); }
+    bool AtEnd() const { return reader.Remaining() == 0; }
+    size_t Left() const { return reader.Remaining(); }
 
-    int32_t I32() { return Take<int32_t>(); }
-    int16_t I16() { return Take<int16_t>(); }
-    float F32() { return Take<float>(); }
-    uint8_t U8() { return Take<uint8_t>(); }
+    int32_t I32() { return reader.Ok() ? reader.I32() : 0; }
+    int16_t I16() { return reader.Ok() ? reader.I16() : 0; }
+    float F32() { return reader.Ok() ? reader.F32() : 0.0f; }
+    uint8_t U8() { return reader.Ok() ? reader.U8() : 0; }
     // A NUL-terminated text inside the file.
     std::string Text() {
-        size_t end = at;
-        while (end < bytes.size() && bytes[end] != 0)
-            ++end;
-        if (end >= bytes.size()) {
-            ok = false;
+        if (!reader.Ok())
+            return {};
+        std::span<const uint8_t> rest = reader.Bytes().subspan(reader.Position());
+        const void* nul = std::memchr(rest.data(), 0, rest.size());
+        if (!nul) {
+            reader.Skip(rest.size() + 1); // fails
             return {};
         }
-        std::string s(reinterpret_cast<const char*>(bytes.data() + at), end - at);
-        at = end + 1;
+        size_t length = size_t(static_cast<const uint8_t*>(nul) - rest.data());
+        std::string s(reinterpret_cast<const char*>(rest.data()), length);
+        reader.Skip(length + 1);
         return s;
     }
 
   private:
-    template <typename T> T Take() {
-        T v{};
-        if (!ok || Left() < sizeof(T)) {
-            ok = false;
-            return v;
-        }
-        std::memcpy(&v, bytes.data() + at, sizeof(T));
-        at += sizeof(T);
-        return v;
-    }
-
     std::vector<uint8_t> bytes;
-    size_t at = 0;
+    ZByteReader reader;
     bool present = false;
-    bool ok = true;
 };
 
 class SideWriter {
