@@ -9,7 +9,9 @@
 #include "foundation/ZList.h"
 #include "map/ZEntityList.h"
 #include "map/ZLightmapAllocator.h"
+#include "map/ZPathFinder.h"
 #include "map/ZWorldMapTypes.h"
+#include "map/ZWorldTracer.h"
 
 class ZBillboard;
 class ZBitmap;
@@ -92,7 +94,7 @@ class ZWorldMap {
         return light >= 0 && size_t(light) < flareFade.size() ? flareFade[size_t(light)] : 0.0f;
     }
     // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
-    void DrawDebugPaths(ZView* view);
+    void DrawDebugPaths(ZView* view) { paths.DrawDebug(view); }
     // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
     int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius);
     // Lights the faces near this round's dynamic lights (their leaves and the leaves next to
@@ -105,14 +107,20 @@ class ZWorldMap {
     int32_t CollectVisible(ZView* view);
 
     // Collision and path finding.
-    float TraceRay(const float* start, const float* displacement);
+    float TraceRay(const float* start, const float* displacement) {
+        return tracer.TraceRay(start, displacement);
+    }
     // hull -1 is the point hull of the node tree; 0, 1, 2 the collision hulls.
-    float TraceHull(const float* start, const float* displacement, int32_t hull, float* outPlane);
-    bool IsClear(const float* from, const float* to);
+    float TraceHull(const float* start, const float* displacement, int32_t hull, float* outPlane) {
+        return tracer.TraceHull(start, displacement, hull, outPlane);
+    }
+    bool IsClear(const float* from, const float* to) { return tracer.IsClear(from, to); }
     // Leaf index of a point, or -1 in solid.
-    int32_t GetLeaf(const float* point) const;
+    int32_t GetLeaf(const float* point) const { return tracer.GetLeaf(point); }
     // Points to walk through from start to end (ending with end), or false when no path.
-    bool FindPath(const float* from, const float* to, std::vector<float>& points);
+    bool FindPath(const float* from, const float* to, std::vector<float>& points) {
+        return paths.FindPath(tracer, from, to, points);
+    }
 
     // Side data (read from side files when they match, computed otherwise).
     void ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count);
@@ -166,20 +174,14 @@ class ZWorldMap {
     };
     const std::vector<std::vector<int32_t>>& Neighbours() const { return neighbours; }
     const std::vector<LeafLightEntry>& LeafLights() const { return leafLights; } // 4 per leaf
-    struct Waypoint {
-        float position[3];
-        int32_t firstLink;
-        int16_t linkCount;
-    };
-    struct WaypointLink {
-        int16_t target;
-        float cost;
-    };
-    const std::vector<Waypoint>& Waypoints() const { return waypoints; }
-    const std::vector<WaypointLink>& WaypointLinks() const { return waypointLinks; }
-    const std::vector<int16_t>& LeafWaypoints() const { return leafWaypoints; } // 20 per leaf
+    using Waypoint = ZMapWaypoint;
+    using WaypointLink = ZMapWaypointLink;
+    const std::vector<Waypoint>& Waypoints() const { return paths.Waypoints(); }
+    const std::vector<WaypointLink>& WaypointLinks() const { return paths.Links(); }
+    // LeafWaypointSlots per leaf.
+    const std::vector<int16_t>& LeafWaypoints() const { return paths.LeafWaypoints(); }
 
-    static constexpr int32_t LeafWaypointSlots = 20;
+    static constexpr int32_t LeafWaypointSlots = ZPathFinder::LeafSlots;
 
   private:
     bool Fail(const std::string& reason);
@@ -198,7 +200,7 @@ class ZWorldMap {
     void MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, int32_t lightOffset,
                       const float* sAxis, const float* tAxis);
 
-    int32_t LeafOfPoint(int32_t root, const float* p) const;
+    int32_t LeafOfPoint(int32_t root, const float* p) const { return tracer.LeafOfPoint(root, p); }
     void PrepareDrawing();
     void ApplyLightGroups();
     void ApplyStyle(uint8_t style, bool on);
@@ -213,10 +215,6 @@ class ZWorldMap {
     void RecomputeLeafLighting(int32_t leaf);
     void LightFace(int32_t face);
     void BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const;
-    float TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
-                     float t1);
-    float TraceClip(int32_t node, const float* start, const float* displacement, float t0,
-                    float t1);
 
     void ReadOrComputeNeighbours();
     void ReadOrComputeLeafLights();
@@ -261,10 +259,8 @@ class ZWorldMap {
     std::vector<std::vector<int32_t>> neighbours;
     std::vector<LeafLightEntry> leafLights;
     std::vector<uint8_t> leafMaterials;
-    std::vector<Waypoint> waypoints;
-    std::vector<WaypointLink> waypointLinks;
-    std::vector<int16_t> leafWaypoints;
-    int32_t hitNode = -1;
+    ZWorldTracer tracer{*this};
+    ZPathFinder paths;
 
     // Drawing state.
     uint16_t frame = 2;

@@ -421,6 +421,42 @@ bool ZWorldMap::Draw(ZView* view) {
     return true;
 }
 
+void ZWorldMap::DecodeVisibility(int32_t leaf, std::vector<uint8_t>& bits) const {
+    const size_t leafCount = leaves.size();
+    bits.assign((leafCount + 7) / 8, 0);
+    if (leaf < 0 || size_t(leaf) >= leafCount)
+        return;
+    int32_t offset = leaves[size_t(leaf)].visOffset;
+    if (offset < 0) {
+        // No visibility data: everything may be seen.
+        for (size_t k = 1; k < leafCount; ++k)
+            bits[k / 8] |= uint8_t(1u << (k % 8));
+        return;
+    }
+    // The row's first bit is leaf 1; a zero byte is followed by a count of 8-leaf groups to
+    // skip. Decoding stops at the end of the row and at the end of the data. The row covers
+    // leaves 1 to count - 1, its last byte partly: without that byte a map of fewer than nine
+    // leaves would see nothing.
+    const size_t rowBytes = (leafCount + 6) / 8;
+    size_t at = size_t(offset);
+    size_t done = 0;
+    while (done < rowBytes && at < visibility.size()) {
+        uint8_t b = visibility[at++];
+        if (b == 0) {
+            if (at >= visibility.size())
+                break;
+            done += visibility[at++];
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) {
+            size_t target = done * 8 + size_t(k) + 1;
+            if ((b & (1u << k)) && target < leafCount)
+                bits[target / 8] |= uint8_t(1u << (target % 8));
+        }
+        ++done;
+    }
+}
+
 bool ZWorldMap::IsPointVisible(const float* point) const {
     if (nodes.empty())
         return false;
@@ -714,32 +750,6 @@ void ZWorldMap::UpdateDynamicLights() {
             ComposeFace(fi);
     dynamicLights.clear();
     blocks->Upload();
-}
-
-// ---- debugging --------------------------------------------------------------------------
-
-void ZWorldMap::DrawDebugPaths(ZView* view) {
-    if (!view)
-        return;
-    constexpr uint32_t kLink = 0xFF00FF00u, kAxis = 0xFF00FFFFu;
-    constexpr float kAxisLength = 10.0f;
-    for (const Waypoint& w : waypoints) {
-        for (int32_t k = 0; k < w.linkCount; ++k) {
-            const WaypointLink& link = waypointLinks[size_t(w.firstLink + k)];
-            if (link.target >= 0 && size_t(link.target) < waypoints.size())
-                view->DrawLine3D(w.position, kLink, waypoints[size_t(link.target)].position, kLink,
-                                 0);
-        }
-        // The camera's right and up axes through the waypoint.
-        for (const float* axis : {view->right, view->up}) {
-            float a[3], b[3];
-            for (int c = 0; c < 3; ++c) {
-                a[c] = w.position[c] - axis[c] * kAxisLength * 0.5f;
-                b[c] = w.position[c] + axis[c] * kAxisLength * 0.5f;
-            }
-            view->DrawLine3D(a, kAxis, b, kAxis, 0);
-        }
-    }
 }
 
 // ---- flares -----------------------------------------------------------------------------

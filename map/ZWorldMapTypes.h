@@ -106,3 +106,15 @@ struct ZMapLight {
     int32_t unused;
     int32_t leaf;
 };
+
+// A waypoint of the path graph and its links (costs are distances).
+struct ZMapWaypoint {
+    float position[3];
+    int32_t firstLink;
+    int16_t linkCount;
+};
+
+struct ZMapWaypointLink {
+    int16_t target;
+    float cost;
+};

@@ -10,10 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ZByteReader.h"
-#include "foundation/ZFile.h"
+#include "map/ZSideFile.h"
 #include "map/ZWorldMap.h"
-#include "platform/ZReplaceFile.h"
 
 namespace {
 
@@ -25,72 +23,6 @@ float Distance(const float* a, const float* b) {
     float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
     return std::sqrt(Dot(d, d));
 }
-
-// A whole side file in memory, read through a bounded reader. After the first read that does
-// not fit every read gives zero, so a count read after a failure is never used.
-class SideReader {
-  public:
-    explicit SideReader(const std::string& path) {
-        std::unique_ptr<ZFile> f(ZOpenFile(path.c_str(), 131072));
-        if (!f)
-            return;
-        f->Seek(0, 2);
-        int32_t size = f->Tell();
-        f->Seek(0, 0);
-        if (size <= 0)
-            return;
-        bytes.resize(size_t(size));
-        if (f->Read(bytes.data(), size) != size)
-            bytes.clear();
-        present = !bytes.empty();
-        reader = ZByteReader(bytes.data(), bytes.size());
-    }
-    bool Present() const { return present; }
-    bool Ok() const { return reader.Ok(); }
-    bool AtEnd() const { return reader.Remaining() == 0; }
-    size_t Left() const { return reader.Remaining(); }
-
-    int32_t I32() { return reader.Ok() ? reader.I32() : 0; }
-    int16_t I16() { return reader.Ok() ? reader.I16() : 0; }
-    float F32() { return reader.Ok() ? reader.F32() : 0.0f; }
-    uint8_t U8() { return reader.Ok() ? reader.U8() : 0; }
-    // A NUL-terminated text inside the file.
-    std::string Text() {
-        if (!reader.Ok())
-            return {};
-        std::span<const uint8_t> rest = reader.Bytes().subspan(reader.Position());
-        const void* nul = std::memchr(rest.data(), 0, rest.size());
-        if (!nul) {
-            reader.Skip(rest.size() + 1); // fails
-            return {};
-        }
-        size_t length = size_t(static_cast<const uint8_t*>(nul) - rest.data());
-        std::string s(reinterpret_cast<const char*>(rest.data()), length);
-        reader.Skip(length + 1);
-        return s;
-    }
-
-  private:
-    std::vector<uint8_t> bytes;
-    ZByteReader reader;
-    bool present = false;
-};
-
-class SideWriter {
-  public:
-    template <typename T> void Put(T v) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        bytes.insert(bytes.end(), p, p + sizeof(T));
-    }
-    void Text(const char* s) { bytes.insert(bytes.end(), s, s + std::strlen(s) + 1); }
-    // The whole file or nothing.
-    bool Save(const std::string& path) const {
-        return ZReplaceFile(path, bytes.data(), bytes.size());
-    }
-
-  private:
-    std::vector<uint8_t> bytes;
-};
 
 bool Overlap(const float* amin, const float* amax, const float* bmin, const float* bmax) {
     for (int k = 0; k < 3; ++k)
@@ -127,7 +59,7 @@ void ZWorldMap::ReadOrComputeNeighbours() {
 }
 
 bool ZWorldMap::ReadNeighbourFile() {
-    SideReader in(SideFilePath(".nlf"));
+    ZSideFileReader in(SideFilePath(".nlf"));
     if (!in.Present())
         return false;
     const int32_t leafCount = int32_t(leaves.size());
@@ -182,7 +114,7 @@ void ZWorldMap::ComputeNeighbours() {
 }
 
 bool ZWorldMap::WriteNeighbourFile(const std::string& file) const {
-    SideWriter out;
+    ZSideFileWriter out;
     out.Put<int32_t>(int32_t(leaves.size()));
     int32_t total = 0;
     for (const auto& list : neighbours)
@@ -205,7 +137,7 @@ void ZWorldMap::ReadOrComputeLeafLights() {
 }
 
 bool ZWorldMap::ReadLightFile() {
-    SideReader in(SideFilePath(".lts"));
+    ZSideFileReader in(SideFilePath(".lts"));
     if (!in.Present())
         return false;
     if (in.I32() != int32_t(leaves.size()))
@@ -303,7 +235,7 @@ void ZWorldMap::ComputeLeafLights() {
 }
 
 bool ZWorldMap::WriteLightFile(const std::string& file) const {
-    SideWriter out;
+    ZSideFileWriter out;
     out.Put<int32_t>(int32_t(leaves.size()));
     for (const LeafLightEntry& e : leafLights) {
         if (e.style == 255 || e.light < 0) {
@@ -333,7 +265,7 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
     };
     const int32_t leafCount = int32_t(leaves.size());
 
-    SideReader in(SideFilePath(".lsf"));
+    ZSideFileReader in(SideFilePath(".lsf"));
     if (in.Present()) {
         bool match = in.I32() == count;
         for (int32_t i = 0; match && i < count; ++i) {
@@ -356,10 +288,10 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
         const float* c = leaves[size_t(i)].centre;
         float plane[4];
         float f = TraceHull(c, down, -1, plane);
-        if (f >= 1.0f || hitNode < 0)
+        if (f >= 1.0f || tracer.HitNode() < 0)
             continue;
         float p[3] = {c[0] + down[0] * f, c[1] + down[1] * f, c[2] + down[2] * f};
-        const ZMapNode& node = nodes[size_t(hitNode)];
+        const ZMapNode& node = nodes[size_t(tracer.HitNode())];
         for (int32_t k = 0; k < node.faceCount; ++k) {
             const ZMapFace& face = faces[size_t(node.firstFace + k)];
             if (face.vertexCount < 3)
@@ -390,7 +322,7 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
 
 bool ZWorldMap::WriteFloorFile(const std::string& file, const char* const* names,
                                const uint8_t* materials, int32_t count) const {
-    SideWriter out;
+    ZSideFileWriter out;
     out.Put<int32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
         out.Text(names[i]);
@@ -405,168 +337,17 @@ bool ZWorldMap::WriteFloorFile(const std::string& file, const char* const* names
 // ---- waypoints --------------------------------------------------------------------------
 
 void ZWorldMap::SetWaypoints(const float* positions, int32_t count, int32_t flags) {
-    waypoints.clear();
-    waypointLinks.clear();
-    leafWaypoints.clear();
+    paths.Clear();
     sideFilesUsed.waypoints = false;
     if (!positions || count <= 0 || count > 32767)
         return;
-    const int32_t leafCount = int32_t(leaves.size());
-    const size_t slots = size_t(leafCount) * LeafWaypointSlots;
-
-    if (flags & 1) {
-        SideReader in(SideFilePath(".wyp"));
-        bool match = in.Present() && in.I32() == count;
-        for (int32_t i = 0; match && i < count * 3; ++i)
-            match = in.F32() == positions[i] && in.Ok();
-        if (match)
-            match = in.I32() == leafCount;
-        int32_t linkCount = match ? in.I32() : 0;
-        match = match && in.Ok() && linkCount >= 0 && size_t(linkCount) <= in.Left() / 6;
-        std::vector<WaypointLink> links;
-        for (int32_t i = 0; match && i < linkCount; ++i) {
-            WaypointLink l{in.I16(), in.F32()};
-            match = in.Ok() && l.target >= 0 && l.target < count;
-            links.push_back(l);
-        }
-        std::vector<Waypoint> points;
-        for (int32_t i = 0; match && i < count; ++i) {
-            Waypoint w{};
-            std::copy(positions + 3 * i, positions + 3 * i + 3, w.position);
-            w.firstLink = in.I32();
-            w.linkCount = in.I16();
-            match = in.Ok() && w.firstLink >= 0 && w.linkCount >= 0 &&
-                    int64_t(w.firstLink) + w.linkCount <= linkCount;
-            points.push_back(w);
-        }
-        std::vector<int16_t> table;
-        for (size_t i = 0; match && i < slots; ++i) {
-            int16_t w = in.I16();
-            match = in.Ok() && w >= -1 && w < count;
-            table.push_back(w);
-        }
-        if (match) {
-            waypoints.swap(points);
-            waypointLinks.swap(links);
-            leafWaypoints.swap(table);
-            sideFilesUsed.waypoints = true;
-            return;
-        }
+    if ((flags & 1) && paths.Read(SideFilePath(".wyp"), positions, count, int32_t(leaves.size()))) {
+        sideFilesUsed.waypoints = true;
+        return;
     }
-
-    // 1. The waypoints each leaf can see.
-    leafWaypoints.assign(slots, -1);
-    std::vector<uint8_t> bits;
-    for (int32_t i = 0; i < count; ++i) {
-        const float* p = positions + 3 * i;
-        int32_t leaf = GetLeaf(p);
-        if (leaf < 0)
-            continue;
-        DecodeVisibility(leaf, bits);
-        for (int32_t k = 1; k < leafCount; ++k) {
-            if (!Visible(bits, k))
-                continue;
-            const float* centre = leaves[size_t(k)].centre;
-            float d[3] = {centre[0] - p[0], centre[1] - p[1], centre[2] - p[2]};
-            if (TraceRay(p, d) != 1.0f)
-                continue;
-            int16_t* table = &leafWaypoints[size_t(k) * LeafWaypointSlots];
-            int32_t slot = -1;
-            for (int32_t s = 0; s < LeafWaypointSlots && slot < 0; ++s)
-                if (table[s] < 0)
-                    slot = s;
-            if (slot < 0) {
-                float farthest = -1.0f;
-                for (int32_t s = 0; s < LeafWaypointSlots; ++s) {
-                    float dist = Distance(positions + 3 * table[s], centre);
-                    if (dist > farthest) {
-                        farthest = dist;
-                        slot = s;
-                    }
-                }
-            }
-            table[slot] = int16_t(i);
-        }
-    }
-
-    // 2. Links between every pair in clear sight of each other.
-    std::vector<std::vector<WaypointLink>> lists(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        for (int32_t j = i + 1; j < count; ++j) {
-            const float* a = positions + 3 * i;
-            const float* b = positions + 3 * j;
-            if (!IsClear(a, b))
-                continue;
-            float cost = Distance(a, b);
-            lists[size_t(i)].push_back(WaypointLink{int16_t(j), cost});
-            lists[size_t(j)].push_back(WaypointLink{int16_t(i), cost});
-        }
-
-    // 3. A link goes when a detour through a third waypoint is hardly longer.
-    auto costTo = [&](int32_t from, int32_t to) -> float {
-        for (const WaypointLink& l : lists[size_t(from)])
-            if (l.target == to)
-                return l.cost;
-        return -1.0f;
-    };
-    auto unlink = [&](int32_t from, int32_t to) {
-        auto& list = lists[size_t(from)];
-        for (size_t k = 0; k < list.size(); ++k)
-            if (list[k].target == to) {
-                list[k] = list.back();
-                list.pop_back();
-                return;
-            }
-    };
-    for (int32_t i = 0; i < count; ++i) {
-        bool again = true;
-        while (again) {
-            again = false;
-            for (size_t k = 0; k < lists[size_t(i)].size() && !again; ++k) {
-                WaypointLink link = lists[size_t(i)][k];
-                int32_t d = link.target;
-                for (const WaypointLink& onward : lists[size_t(d)]) {
-                    int32_t h = onward.target;
-                    if (h == i)
-                        continue;
-                    float back = costTo(h, i);
-                    if (back >= 0.0f && 0.8f * (onward.cost + back) <= link.cost) {
-                        unlink(i, d);
-                        unlink(d, i);
-                        again = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    waypoints.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Waypoint& w = waypoints[size_t(i)];
-        std::copy(positions + 3 * i, positions + 3 * i + 3, w.position);
-        w.firstLink = int32_t(waypointLinks.size());
-        w.linkCount = int16_t(lists[size_t(i)].size());
-        waypointLinks.insert(waypointLinks.end(), lists[size_t(i)].begin(), lists[size_t(i)].end());
-    }
+    paths.Compute(*this, tracer, positions, count);
 }
 
 bool ZWorldMap::WriteWaypointFile(const std::string& file) const {
-    SideWriter out;
-    out.Put<int32_t>(int32_t(waypoints.size()));
-    for (const Waypoint& w : waypoints)
-        for (float p : w.position)
-            out.Put<float>(p);
-    out.Put<int32_t>(int32_t(leaves.size()));
-    out.Put<int32_t>(int32_t(waypointLinks.size()));
-    for (const WaypointLink& l : waypointLinks) {
-        out.Put<int16_t>(l.target);
-        out.Put<float>(l.cost);
-    }
-    for (const Waypoint& w : waypoints) {
-        out.Put<int32_t>(w.firstLink);
-        out.Put<int16_t>(w.linkCount);
-    }
-    for (int16_t w : leafWaypoints)
-        out.Put<int16_t>(w);
-    return out.Save(file);
+    return paths.Write(file, int32_t(leaves.size()));
 }
