@@ -8,6 +8,8 @@
 #include "devices/ZVertex.h"
 #include "foundation/ZList.h"
 #include "map/ZEntityList.h"
+#include "map/ZLightFlares.h"
+#include "map/ZLightGroups.h"
 #include "map/ZLightmapAllocator.h"
 #include "map/ZPathFinder.h"
 #include "map/ZWorldMapTypes.h"
@@ -52,11 +54,11 @@ class ZWorldMap {
     float StartAngle() const { return startAngle; }
 
     // Light groups: switching one marks the map for relighting.
-    void SetLightGroup(const char* name, int32_t on);
+    void SetLightGroup(const char* name, int32_t on) { groups.Set(name, on); }
     // 1 on, 0 off, -1 when the map has no such group.
-    int32_t LightGroupState(const char* name) const;
-    bool NeedsRelight() const { return relight; }
-    void ClearRelight() { relight = false; }
+    int32_t LightGroupState(const char* name) const { return groups.State(name); }
+    bool NeedsRelight() const { return groups.NeedsRelight(); }
+    void ClearRelight() { groups.SetRelight(false); }
 
     // Drawing. Draw returns false when the camera is inside solid.
     bool Draw(ZView* view);
@@ -85,14 +87,14 @@ class ZWorldMap {
     int32_t FacesDrawn() const { return facesDrawn; }
     // Light flares: the picture drawn over every light that is on, fading in when nothing is in
     // the way and out when something is.
-    void SetFlareImage(const char* file);
+    void SetFlareImage(const char* file) { flares.SetImage(renderer, file); }
     // Decides for each light that is on and was in view (or is still fading) whether the line
     // from the camera to it is free.
-    void UpdateFlares(const float* camera);
-    void DrawFlares(ZView* view, float elapsed);
-    float FlareFade(int32_t light) const {
-        return light >= 0 && size_t(light) < flareFade.size() ? flareFade[size_t(light)] : 0.0f;
+    void UpdateFlares(const float* camera) {
+        flares.Update(lights, leafMarks, frame, tracer, camera);
     }
+    void DrawFlares(ZView* view, float elapsed) { flares.Draw(lights, view, elapsed); }
+    float FlareFade(int32_t light) const { return flares.Fade(light); }
     // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
     void DrawDebugPaths(ZView* view) { paths.DrawDebug(view); }
     // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
@@ -244,9 +246,7 @@ class ZWorldMap {
     ZLightmapAllocator allocator;
     std::vector<ZBitmap*> pages;
     std::vector<int32_t> pageHandles;
-    ZHashMap lightGroups;
-    std::vector<int32_t> groupFirstLights;
-    bool relight = false;
+    ZLightGroups groups;
 
     ZEntityList entities;
     float start[3] = {0, 0, 0};
@@ -296,9 +296,7 @@ class ZWorldMap {
         int32_t radius;
     };
     std::vector<DynamicLight> dynamicLights;
-    std::unique_ptr<ZBillboard> flare;
-    std::vector<float> flareFade;
-    std::vector<uint8_t> flareVisible;
+    ZLightFlares flares;
     std::vector<int32_t> litNow, litBefore; // faces on temporary blocks, this round and last
     std::vector<uint16_t> faceLitMark;
     uint16_t lightRound = 1;

@@ -98,7 +98,7 @@ void ZWorldMap::SetSky(const char* name) {
 // ---- light groups -----------------------------------------------------------------------
 
 void ZWorldMap::ApplyLightGroups() {
-    for (int32_t first : groupFirstLights) {
+    for (int32_t first : groups.FirstLights()) {
         ZMapLight& light = lights[size_t(first)];
         if (!light.changed)
             continue;
@@ -356,9 +356,9 @@ int32_t ZWorldMap::CollectVisible(ZView* view) {
 bool ZWorldMap::Draw(ZView* view) {
     if (!view || nodes.empty())
         return false;
-    if (relight) {
+    if (groups.NeedsRelight()) {
         ApplyLightGroups();
-        relight = false;
+        groups.SetRelight(false);
     }
     if (CollectVisible(view) < 0)
         return false;
@@ -750,59 +750,4 @@ void ZWorldMap::UpdateDynamicLights() {
             ComposeFace(fi);
     dynamicLights.clear();
     blocks->Upload();
-}
-
-// ---- flares -----------------------------------------------------------------------------
-
-void ZWorldMap::SetFlareImage(const char* file) {
-    flare.reset();
-    if (!renderer || !file)
-        return;
-    flare.reset(renderer->LoadBillboard(file, 0xF800800u));
-    if (flare)
-        flare->SetSize(102.4f, 96.0f, 51.2f, 51.2f);
-}
-
-void ZWorldMap::UpdateFlares(const float* camera) {
-    flareFade.resize(lights.size(), 0.0f);
-    flareVisible.resize(lights.size(), 0);
-    if (!camera)
-        return;
-    for (size_t i = 0; i < lights.size(); ++i) {
-        const ZMapLight& l = lights[i];
-        const bool inView =
-            l.leaf > 0 && size_t(l.leaf) < leafMarks.size() && leafMarks[size_t(l.leaf)] == frame;
-        if (!l.on || (!inView && flareFade[i] <= 0.0f)) {
-            flareVisible[i] = 0;
-            continue;
-        }
-        float d[3] = {l.position[0] - camera[0], l.position[1] - camera[1],
-                      l.position[2] - camera[2]};
-        flareVisible[i] = TraceRay(camera, d) == 1.0f;
-    }
-}
-
-void ZWorldMap::DrawFlares(ZView* view, float elapsed) {
-    if (!view)
-        return;
-    flareFade.resize(lights.size(), 0.0f);
-    flareVisible.resize(lights.size(), 0);
-    constexpr float kRaise = 6.4f;
-    constexpr uint32_t kFlareFlags = 0x20F00000u; // no depth write or test, deferred, additive
-    for (size_t i = 0; i < lights.size(); ++i) {
-        const ZMapLight& l = lights[i];
-        const float at[3] = {l.position[0], l.position[1] + kRaise, l.position[2]};
-        bool inside = flareVisible[i] != 0;
-        for (const ZPlane& p : view->planes)
-            inside = inside && p.Distance(at) <= 0;
-        float& fade = flareFade[i];
-        // In fast (a hundredth of a second), out slowly (0.4 s).
-        fade = inside ? std::min(1.0f, fade + 100.0f * elapsed)
-                      : std::max(0.0f, fade - 2.5f * elapsed);
-        if (fade <= 0.0f || !flare)
-            continue;
-        auto channel = [&](int c) { return uint32_t(std::lround(fade * float(l.colour[c]))); };
-        const uint32_t colour = 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
-        flare->Draw(view, at, colour, kFlareFlags);
-    }
 }

@@ -68,7 +68,7 @@ const uint8_t* Version29Palette() {
 
 } // namespace
 
-ZWorldMap::ZWorldMap(ZRenderer* renderer_) : renderer(renderer_), lightGroups(32, 64) {}
+ZWorldMap::ZWorldMap(ZRenderer* renderer_) : renderer(renderer_) {}
 
 ZWorldMap::~ZWorldMap() {
     for (ZBitmap* page : pages)
@@ -186,9 +186,9 @@ bool ZWorldMap::LoadMap(const char* file) {
     PrepareDrawing();
     // Every group's light maps are made to match its state on the first frame: a switchable
     // group starts off, and a script that switches it off at once must find it off already.
-    for (int32_t first : groupFirstLights)
+    for (int32_t first : groups.FirstLights())
         lights[size_t(first)].changed = 1;
-    relight = !groupFirstLights.empty();
+    groups.SetRelight(!groups.FirstLights().empty());
     SetLightGroup("default", 1);
     return true;
 }
@@ -722,34 +722,7 @@ void ZWorldMap::LoadLights() {
         light.leaf = LeafOfPoint(roots[0], light.position);
         lights.push_back(light);
     }
-    // The first light of each group name stands for the group.
-    lightGroups.Clear();
-    groupFirstLights.clear();
-    for (size_t i = 0; i < lights.size(); ++i) {
-        if (lightGroups.Find(lights[i].group))
-            continue;
-        groupFirstLights.push_back(int32_t(i));
-        lightGroups.Append(&lights[i], lights[i].group);
-    }
-}
-
-int32_t ZWorldMap::LightGroupState(const char* name) const {
-    auto* first = name ? static_cast<const ZMapLight*>(lightGroups.Find(name)) : nullptr;
-    return first ? first->on : -1;
-}
-
-void ZWorldMap::SetLightGroup(const char* name, int32_t on) {
-    if (!name)
-        return;
-    auto* first = static_cast<ZMapLight*>(lightGroups.Find(name));
-    if (!first)
-        return;
-    int32_t state = on ? 1 : 0;
-    if (first->on == state)
-        return;
-    first->on = state;
-    first->changed = 1;
-    relight = true;
+    groups.Build(lights);
 }
 
 void ZWorldMap::CleanUp() {
