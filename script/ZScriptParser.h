@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script/ZScriptLexer.h"
+#include "script/ZScriptTextCache.h"
 #include "script/ZScriptValue.h"
 #include "script/ZScriptVariableTable.h"
 #include "world/ZObjBase.h"
@@ -19,15 +20,15 @@ class ZWorld;
 // other script files on their behalf.
 class ZScriptParser : public ZObjBase {
   public:
-    static constexpr int32_t kMaxFunctions = 100;
-    static constexpr int32_t kFunctionNameCapacity = 64;
+    static constexpr int32_t kMaxFunctions = ZScriptText::kMaxFunctions;
+    static constexpr int32_t kFunctionNameCapacity = ZScriptFunction::kNameCapacity;
     static constexpr int32_t kMaxGlobals = 200;
     static constexpr int32_t kMaxLocals = 200;
     static constexpr int32_t kMaxFrames = 100;
     static constexpr int32_t kMaxArguments = 10;
     static constexpr int32_t kMaxFileList = 100;
-    static constexpr int32_t kPathCapacity = 256;
-    static constexpr int32_t kCacheSlots = 4;
+    static constexpr int32_t kPathCapacity = ZScriptTextCache::kPathCapacity;
+    static constexpr int32_t kCacheSlots = ZScriptTextCache::kSlots;
     static constexpr int32_t kMaxPoints = 101;
     // Native recursion bound for nested expressions and statements, so that hostile text like a
     // long run of "(" cannot exhaust the native stack.
@@ -36,20 +37,8 @@ class ZScriptParser : public ZObjBase {
     static constexpr size_t kMaxStringLength = 1 << 20;
     static constexpr const char* kStartScript = "data/script/_duskhall.scp";
 
-    struct Function {
-        char name[kFunctionNameCapacity];
-        int32_t position; // just after the "(" of the definition
-        uint32_t hash;    // ZNameHash of the name as variables compare it (first 31 bytes)
-    };
-
-    // A loaded text and the function table its last scan built.
-    struct Text {
-        char* bytes = nullptr;
-        Function functions[kMaxFunctions];
-        int32_t functionCount = 0;
-        bool isMain = false;
-        ZTokenCache tokens;
-    };
+    using Function = ZScriptFunction;
+    using Text = ZScriptText;
 
     ZScriptParser();
     ~ZScriptParser() override;
@@ -71,7 +60,7 @@ class ZScriptParser : public ZObjBase {
     void RunScriptFunction(const char* functionText, ZObjBase* owner);
 
     // A file's whole content as a NUL-terminated text (malloc'd), or null when it cannot be opened.
-    static char* ReadWholeFile(const char* path);
+    static char* ReadWholeFile(const char* path) { return ZScriptTextCache::ReadWholeFile(path); }
 
     // Tables.
     int32_t FindFunction(const char* name) const;
@@ -190,8 +179,6 @@ class ZScriptParser : public ZObjBase {
 
     // Files.
     bool InstallScript(char* bytes);
-    Text* FindCachedText(const char* path);
-    Text* NewText(char* bytes);
     void Retire(Text* text);
     void ReleaseRetired();
     void SetWorkingFile(const char* value);
@@ -240,19 +227,12 @@ class ZScriptParser : public ZObjBase {
     int32_t frameDepth = 0;
     ZObjBase* owner = nullptr;
 
-    struct CacheSlot {
-        char path[kPathCapacity];
-        Text* text;
-    };
-    CacheSlot cache[kCacheSlots] = {};
-    int32_t cacheNext = 0;
-
     ZScriptValue points[kMaxPoints];
     int32_t pointCount = 0;
 
-    // Texts no longer current that an execution may still be positioned in; freed when the
-    // interpreter is idle again.
-    std::vector<Text*> retired;
+    // The cached script files and the texts no longer current that an execution may still be
+    // positioned in.
+    ZScriptTextCache texts;
     int32_t busy = 0;
     ZScriptValue scratch;             // target of names that cannot be stored (a full table)
     std::deque<ZScriptValue> argPool; // argument values of the calls being evaluated
