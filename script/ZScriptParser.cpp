@@ -1,5 +1,7 @@
 #include "script/ZScriptParser.h"
 
+#include "script/ZScriptBuiltinTable.h"
+
 #include "foundation/ZText.h"
 
 #include <cstdio>
@@ -512,7 +514,7 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
                 Next();
                 return v;
             }
-            int32_t builtin = FindBuiltin(t.text, t.hash);
+            int32_t builtin = ZScriptBuiltins::Find(t.text, t.hash);
             if (builtin >= 0) {
                 CallByName(builtin, -1, out);
                 return nullptr;

@@ -167,12 +167,16 @@ class ZScriptParser : public ZObjBase {
     ZScriptValue* Param(int32_t index);
 
     // Built-ins.
-    // name's hash is ZNameHash (name, 32), as tokens carry it.
-    static int32_t FindBuiltin(const char* name, uint32_t hash);
     void RunBuiltin(int32_t builtin);
     void IssueCommands(const char* text);
     void LoadZed(const char* path);
     struct LevelFileSink; // where the level file reader's elements go
+    void BuiltinAddScriptFileList(ZScriptValue* p1);
+    void BuiltinChangeScript(ZScriptValue* p1);
+    void BuiltinLoadObject(ZScriptValue* p1);
+    void BuiltinDeleteObject(ZScriptValue* p1);
+    void BuiltinSendMessage(ZScriptValue* p1);
+    void BuiltinFindPoint(ZScriptValue* p1);
     void BuiltinRandom();
     void BuiltinGetCameraInfo();
     void BuiltinGetObjPos();
