@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/ZMapMath.h"
 #include "map/ZSideFile.h"
 #include "map/ZWorldMap.h"
 #include "map/ZWorldTracer.h"
@@ -11,19 +12,9 @@
 
 namespace {
 
-float Dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-float Distance(const float* a, const float* b) {
-    float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(Dot(d, d));
-}
-
-bool Visible(const std::vector<uint8_t>& bits, int32_t leaf) {
-    return leaf >= 0 && size_t(leaf / 8) < bits.size() &&
-           (bits[size_t(leaf / 8)] >> (leaf % 8)) & 1;
-}
+using ZMapMath::Distance;
+using ZMapMath::Dot;
+using ZMapMath::Visible;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "devices/ZVideoDevice.h"
 #include "map/ZLightmapBlocks.h"
+#include "map/ZMapMath.h"
 #include "map/ZSkyBox.h"
 #include "map/ZWorldMap.h"
 #include "render/ZBillboard.h"
@@ -25,9 +26,7 @@ constexpr uint32_t kBrushClip = 3; // back faces rejected
 constexpr uint32_t kSkyFlags = 0x20300000u;
 constexpr uint32_t kThunderFlags = 0x20B00000u;
 
-float Dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using ZMapMath::Dot;
 
 uint32_t Rgb(int32_t r, int32_t g, int32_t b) {
     return uint32_t(std::clamp(r, 0, 255)) << 16 | uint32_t(std::clamp(g, 0, 255)) << 8 |

@@ -10,6 +10,7 @@
 #include "map/ZBspFile.h"
 #include "map/ZLightmapAllocator.h"
 #include "map/ZLightmapBlocks.h"
+#include "map/ZMapMath.h"
 #include "map/ZSkyBox.h"
 #include "map/ZWorldMap.h"
 #include "render/ZBillboard.h"
@@ -49,9 +50,7 @@ void ReadShortBox(ZByteReader& r, size_t at, float* mins, float* maxs) {
             std::swap(mins[i], maxs[i]);
 }
 
-float Dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using ZMapMath::Dot;
 
 // The palette of version-29 textures, read once and kept for the whole run.
 const uint8_t* Version29Palette() {

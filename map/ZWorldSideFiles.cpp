@@ -10,30 +10,21 @@
 #include <memory>
 #include <string>
 
+#include "map/ZMapMath.h"
 #include "map/ZSideFile.h"
 #include "map/ZWorldMap.h"
 
 namespace {
 
-float Dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-float Distance(const float* a, const float* b) {
-    float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(Dot(d, d));
-}
+using ZMapMath::Distance;
+using ZMapMath::Dot;
+using ZMapMath::Visible;
 
 bool Overlap(const float* amin, const float* amax, const float* bmin, const float* bmax) {
     for (int k = 0; k < 3; ++k)
         if (amin[k] >= bmax[k] || bmin[k] >= amax[k])
             return false;
     return true;
-}
-
-bool Visible(const std::vector<uint8_t>& bits, int32_t leaf) {
-    return leaf >= 0 && size_t(leaf / 8) < bits.size() &&
-           (bits[size_t(leaf / 8)] >> (leaf % 8)) & 1;
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 // Point traces through the node tree and the collision hulls.
 #include "map/ZWorldTracer.h"
 
+#include "map/ZMapMath.h"
 #include "map/ZWorldMap.h"
 
 namespace {
 
 constexpr int32_t kClipSolid = -2;
 
-float Dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using ZMapMath::Dot;
 
 } // namespace
 
