@@ -21,6 +21,35 @@ bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
 }
 
+// Whether the comparison op (ZCmpEqual to ZCmpGreater) holds between a and b by the rules of
+// Rules: ZScriptValue for values of any kind, IntRules for the integer fast path.
+template <typename Rules, typename T> bool Holds(char op, const T& a, const T& b) {
+    switch (op) {
+        case ZCmpEqual:
+            return Rules::Equal(a, b);
+        case ZCmpNotEqual:
+            return Rules::NotEqual(a, b);
+        case ZCmpLessEqual:
+            return Rules::LessEqual(a, b);
+        case ZCmpLess:
+            return Rules::Less(a, b);
+        case ZCmpGreaterEqual:
+            return Rules::GreaterEqual(a, b);
+        case ZCmpGreater:
+            return Rules::Greater(a, b);
+    }
+    return false;
+}
+
+struct IntRules {
+    static bool Equal(int32_t a, int32_t b) { return a == b; }
+    static bool NotEqual(int32_t a, int32_t b) { return a != b; }
+    static bool LessEqual(int32_t a, int32_t b) { return a <= b; }
+    static bool Less(int32_t a, int32_t b) { return a < b; }
+    static bool GreaterEqual(int32_t a, int32_t b) { return a >= b; }
+    static bool Greater(int32_t a, int32_t b) { return a > b; }
+};
+
 // Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
 // memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
 void BoundString(ZScriptValue& v) {
@@ -317,53 +346,11 @@ void ZScriptParser::Compare(ZScriptValue& out) {
     Next();
     ZScriptValue rhs;
     Additive(rhs);
-    bool r = false;
     if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
-        int32_t a = out.intValue, b = rhs.intValue;
-        switch (op) {
-            case ZCmpEqual:
-                r = a == b;
-                break;
-            case ZCmpNotEqual:
-                r = a != b;
-                break;
-            case ZCmpLessEqual:
-                r = a <= b;
-                break;
-            case ZCmpLess:
-                r = a < b;
-                break;
-            case ZCmpGreaterEqual:
-                r = a >= b;
-                break;
-            case ZCmpGreater:
-                r = a > b;
-                break;
-        }
-        out.intValue = r ? 1 : 0;
+        out.intValue = Holds<IntRules>(op, out.intValue, rhs.intValue) ? 1 : 0;
         return;
     }
-    switch (op) {
-        case ZCmpEqual:
-            r = ZScriptValue::Equal(out, rhs);
-            break;
-        case ZCmpNotEqual:
-            r = ZScriptValue::NotEqual(out, rhs);
-            break;
-        case ZCmpLessEqual:
-            r = ZScriptValue::LessEqual(out, rhs);
-            break;
-        case ZCmpLess:
-            r = ZScriptValue::Less(out, rhs);
-            break;
-        case ZCmpGreaterEqual:
-            r = ZScriptValue::GreaterEqual(out, rhs);
-            break;
-        case ZCmpGreater:
-            r = ZScriptValue::Greater(out, rhs);
-            break;
-    }
-    out.SetInt(r ? 1 : 0);
+    out.SetInt(Holds<ZScriptValue>(op, out, rhs) ? 1 : 0);
 }
 
 void ZScriptParser::Additive(ZScriptValue& out) {
