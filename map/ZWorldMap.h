@@ -186,22 +186,8 @@ class ZWorldMap {
     static constexpr int32_t LeafWaypointSlots = ZPathFinder::LeafSlots;
 
   private:
+    friend class ZWorldMapLoader; // fills the geometry
     bool Fail(const std::string& reason);
-    void LoadNamedArchives();
-    bool LoadPlanes(const ZBspFile& bsp);
-    bool LoadTextures(const ZBspFile& bsp);
-    bool LoadNodes(const ZBspFile& bsp);
-    bool LoadClipNodes(const ZBspFile& bsp);
-    bool LoadLeaves(const ZBspFile& bsp);
-    bool LoadFaces(const ZBspFile& bsp);
-    bool LoadRoots(const ZBspFile& bsp);
-    bool LoadBrushModels(const ZBspFile& bsp);
-    void LoadLights();
-    bool CheckTrees();
-    void CleanUp();
-    void MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, int32_t lightOffset,
-                      const float* sAxis, const float* tAxis);
-
     int32_t LeafOfPoint(int32_t root, const float* p) const { return tracer.LeafOfPoint(root, p); }
     void PrepareDrawing();
     void ApplyLightGroups();
