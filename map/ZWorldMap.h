@@ -12,6 +12,7 @@
 #include "map/ZLightGroups.h"
 #include "map/ZLightmapAllocator.h"
 #include "map/ZPathFinder.h"
+#include "map/ZWorldLighting.h"
 #include "map/ZWorldMapTypes.h"
 #include "map/ZWorldTracer.h"
 
@@ -71,15 +72,11 @@ class ZWorldMap {
         thunder = brightness < 0 ? 0 : brightness > 255 ? 255 : brightness;
     }
     // Brightens light maps, lights and leaf lights once by the curve 256 x (i / 256)^(1 / g).
-    void SetGamma(float g);
+    void SetGamma(float g) { lighting.SetGamma(g); }
     // The light at a point for models: position of the chosen light, then the shadow-side and
     // lit-side colours (0xRRGGBB). Shared by all calls; null in solid.
-    struct LightAtPoint {
-        float position[3];
-        uint32_t shadow;
-        uint32_t lit;
-    };
-    const LightAtPoint* GetLightAt(const float* point);
+    using LightAtPoint = ZMapLightAtPoint;
+    const LightAtPoint* GetLightAt(const float* point) { return lighting.GetLightAt(point); }
     // True when the point's leaf and every node above it were visited in the current frame.
     bool IsPointVisible(const float* point) const;
     int32_t DrawModeNow() const { return drawMode; }
@@ -98,12 +95,14 @@ class ZWorldMap {
     // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
     void DrawDebugPaths(ZView* view) { paths.DrawDebug(view); }
     // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
-    int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius);
+    int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius) {
+        return lighting.AddDynamicLight(position, colour, radius);
+    }
     // Lights the faces near this round's dynamic lights (their leaves and the leaves next to
     // them) on temporary blocks, gives faces lit last round their own maps back, and starts a
     // new round.
-    void UpdateDynamicLights();
-    int32_t DynamicallyLitFaces() const { return int32_t(litNow.size()); }
+    void UpdateDynamicLights() { lighting.UpdateDynamicLights(); }
+    int32_t DynamicallyLitFaces() const { return lighting.LitFaces(); }
     // The visibility walk alone: marks this frame's visible leaves and collects their faces
     // facing the camera; the number of faces collected, or -1 with the camera in solid.
     int32_t CollectVisible(ZView* view);
@@ -187,12 +186,10 @@ class ZWorldMap {
 
   private:
     friend class ZWorldMapLoader; // fills the geometry
+    friend class ZWorldLighting;  // composes the light maps
     bool Fail(const std::string& reason);
     int32_t LeafOfPoint(int32_t root, const float* p) const { return tracer.LeafOfPoint(root, p); }
     void PrepareDrawing();
-    void ApplyLightGroups();
-    void ApplyStyle(uint8_t style, bool on);
-    void ComposeFace(int32_t face);
     void CollectFaces(int32_t node, const float* camera);
     void CollectNearFirst(int32_t node, const float* camera);
     void TakeNodeFaces(int32_t node, const float* camera, bool toHead);
@@ -200,9 +197,6 @@ class ZWorldMap {
     ZVertex* Project(ZView* view, int32_t vertex);
     void DrawFace(ZView* view, int32_t face, uint32_t clipFlags, uint32_t extraFlags);
     void FaceDrawFlags(int32_t face);
-    void RecomputeLeafLighting(int32_t leaf);
-    void LightFace(int32_t face);
-    void BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const;
 
     void ReadOrComputeNeighbours();
     void ReadOrComputeLeafLights();
@@ -264,29 +258,6 @@ class ZWorldMap {
     int32_t thunder = 0;
     int32_t facesDrawn = 0;
     std::unique_ptr<ZSkyBox> sky;
-    std::unique_ptr<ZLightmapBlocks> blocks;
-    int32_t blackBlock = -1;
-    std::vector<uint8_t> pageChanged;
-    struct LeafLighting {
-        uint32_t lit = 0;
-        uint32_t shadow = 0;
-        float position[3] = {0, 0, 0};
-        bool valid = false;
-        bool directional = false;
-        bool dirty = true;
-    };
-    std::vector<LeafLighting> leafLighting;
-    struct DynamicLight {
-        float position[3];
-        uint32_t colour;
-        int32_t radius;
-    };
-    std::vector<DynamicLight> dynamicLights;
     ZLightFlares flares;
-    std::vector<int32_t> litNow, litBefore; // faces on temporary blocks, this round and last
-    std::vector<uint16_t> faceLitMark;
-    uint16_t lightRound = 1;
-    static constexpr int32_t MaxDynamicLights = 16;
-    static constexpr int32_t MaxLitFaces = 127;
-    LightAtPoint lightAt{};
+    ZWorldLighting lighting{*this};
 };

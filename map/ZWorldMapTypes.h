@@ -118,3 +118,11 @@ struct ZMapWaypointLink {
     int16_t target;
     float cost;
 };
+
+// The light at a point for models: position of the chosen light, then the shadow-side and
+// lit-side colours (0xRRGGBB).
+struct ZMapLightAtPoint {
+    float position[3];
+    uint32_t shadow;
+    uint32_t lit;
+};
