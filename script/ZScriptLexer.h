@@ -161,6 +161,8 @@ class ZScriptLexer {
   private:
     char buffer[ZScriptToken::MaxText + 1] = {};
     __attribute__((noinline)) void Scan();
+    void ScanName(int32_t p);
+    void ScanString(int32_t p);
     void SetEnd();
     void Append(unsigned char c);
     void Finish(int32_t cls, int32_t type);
