@@ -62,8 +62,8 @@ bool ZWorldMap::LoadMap(const char* file) {
     if (!loader.Load())
         return false;
 
-    ReadOrComputeNeighbours();
-    ReadOrComputeLeafLights();
+    sideFiles.ReadOrComputeNeighbours();
+    sideFiles.ReadOrComputeLeafLights();
     PrepareDrawing();
     // Every group's light maps are made to match its state on the first frame: a switchable
     // group starts off, and a script that switches it off at once must find it off already.
@@ -72,4 +72,16 @@ bool ZWorldMap::LoadMap(const char* file) {
     groups.SetRelight(!groups.FirstLights().empty());
     SetLightGroup("default", 1);
     return true;
+}
+
+std::string ZWorldMap::SideFilePath(const char* extension) const {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + extension;
+    return path.substr(0, dot) + extension;
+}
+
+uint8_t ZWorldMap::LeafMaterial(int32_t leaf) const {
+    return leaf >= 0 && size_t(leaf) < leafMaterials.size() ? leafMaterials[size_t(leaf)] : 0;
 }

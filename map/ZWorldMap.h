@@ -14,6 +14,7 @@
 #include "map/ZPathFinder.h"
 #include "map/ZWorldLighting.h"
 #include "map/ZWorldMapTypes.h"
+#include "map/ZWorldSideFiles.h"
 #include "map/ZWorldTracer.h"
 
 class ZBillboard;
@@ -124,8 +125,12 @@ class ZWorldMap {
     }
 
     // Side data (read from side files when they match, computed otherwise).
-    void ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count);
-    void SetWaypoints(const float* positions, int32_t count, int32_t flags);
+    void ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count) {
+        sideFiles.ApplyFloorTable(names, materials, count);
+    }
+    void SetWaypoints(const float* positions, int32_t count, int32_t flags) {
+        sideFiles.SetWaypoints(positions, count, flags);
+    }
     uint8_t LeafMaterial(int32_t leaf) const;
     // Which side data came from files at the last load, for tools and tests.
     struct SideSources {
@@ -136,11 +141,17 @@ class ZWorldMap {
     };
     const SideSources& SideFilesUsed() const { return sideFilesUsed; }
     // Writes the side files of the computed data; only the side-file tool does this.
-    bool WriteNeighbourFile(const std::string& file) const;
-    bool WriteLightFile(const std::string& file) const;
+    bool WriteNeighbourFile(const std::string& file) const {
+        return sideFiles.WriteNeighbourFile(file);
+    }
+    bool WriteLightFile(const std::string& file) const { return sideFiles.WriteLightFile(file); }
     bool WriteFloorFile(const std::string& file, const char* const* names, const uint8_t* materials,
-                        int32_t count) const;
-    bool WriteWaypointFile(const std::string& file) const;
+                        int32_t count) const {
+        return sideFiles.WriteFloorFile(file, names, materials, count);
+    }
+    bool WriteWaypointFile(const std::string& file) const {
+        return sideFiles.WriteWaypointFile(file);
+    }
     // The path of a side file: the map path with its extension replaced.
     std::string SideFilePath(const char* extension) const;
 
@@ -187,6 +198,7 @@ class ZWorldMap {
   private:
     friend class ZWorldMapLoader; // fills the geometry
     friend class ZWorldLighting;  // composes the light maps
+    friend class ZWorldSideFiles; // reads, computes and writes the side data
     bool Fail(const std::string& reason);
     int32_t LeafOfPoint(int32_t root, const float* p) const { return tracer.LeafOfPoint(root, p); }
     void PrepareDrawing();
@@ -197,13 +209,6 @@ class ZWorldMap {
     ZVertex* Project(ZView* view, int32_t vertex);
     void DrawFace(ZView* view, int32_t face, uint32_t clipFlags, uint32_t extraFlags);
     void FaceDrawFlags(int32_t face);
-
-    void ReadOrComputeNeighbours();
-    void ReadOrComputeLeafLights();
-    bool ReadNeighbourFile();
-    bool ReadLightFile();
-    void ComputeNeighbours();
-    void ComputeLeafLights();
 
     ZRenderer* renderer;
     std::string path;
@@ -241,6 +246,7 @@ class ZWorldMap {
     std::vector<uint8_t> leafMaterials;
     ZWorldTracer tracer{*this};
     ZPathFinder paths;
+    ZWorldSideFiles sideFiles{*this};
 
     // Drawing state.
     uint16_t frame = 2;

@@ -13,6 +13,7 @@
 #include "map/ZMapMath.h"
 #include "map/ZSideFile.h"
 #include "map/ZWorldMap.h"
+#include "map/ZWorldSideFiles.h"
 
 namespace {
 
@@ -29,31 +30,19 @@ bool Overlap(const float* amin, const float* amax, const float* bmin, const floa
 
 } // namespace
 
-std::string ZWorldMap::SideFilePath(const char* extension) const {
-    size_t slash = path.find_last_of('/');
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + extension;
-    return path.substr(0, dot) + extension;
-}
-
-uint8_t ZWorldMap::LeafMaterial(int32_t leaf) const {
-    return leaf >= 0 && size_t(leaf) < leafMaterials.size() ? leafMaterials[size_t(leaf)] : 0;
-}
-
 // ---- neighbours -------------------------------------------------------------------------
 
-void ZWorldMap::ReadOrComputeNeighbours() {
-    sideFilesUsed.neighbours = ReadNeighbourFile();
-    if (!sideFilesUsed.neighbours)
+void ZWorldSideFiles::ReadOrComputeNeighbours() {
+    map.sideFilesUsed.neighbours = ReadNeighbourFile();
+    if (!map.sideFilesUsed.neighbours)
         ComputeNeighbours();
 }
 
-bool ZWorldMap::ReadNeighbourFile() {
-    ZSideFileReader in(SideFilePath(".nlf"));
+bool ZWorldSideFiles::ReadNeighbourFile() {
+    ZSideFileReader in(map.SideFilePath(".nlf"));
     if (!in.Present())
         return false;
-    const int32_t leafCount = int32_t(leaves.size());
+    const int32_t leafCount = int32_t(map.leaves.size());
     if (in.I32() != leafCount)
         return false;
     int32_t total = in.I32();
@@ -76,27 +65,27 @@ bool ZWorldMap::ReadNeighbourFile() {
     }
     if (!in.Ok() || seen != total)
         return false;
-    neighbours.swap(lists);
+    map.neighbours.swap(lists);
     return true;
 }
 
-void ZWorldMap::ComputeNeighbours() {
-    const int32_t leafCount = int32_t(leaves.size());
-    neighbours.assign(size_t(leafCount), {});
+void ZWorldSideFiles::ComputeNeighbours() {
+    const int32_t leafCount = int32_t(map.leaves.size());
+    map.neighbours.assign(size_t(leafCount), {});
     std::vector<uint8_t> bits;
     for (int32_t i = 0; i < leafCount; ++i) {
-        const ZMapLeaf& l = leaves[size_t(i)];
+        const ZMapLeaf& l = map.leaves[size_t(i)];
         float gmin[3], gmax[3];
         for (int k = 0; k < 3; ++k) {
             gmin[k] = l.mins[k] - 64;
             gmax[k] = l.maxs[k] + 64;
         }
-        auto& list = neighbours[size_t(i)];
-        DecodeVisibility(i, bits);
+        auto& list = map.neighbours[size_t(i)];
+        map.DecodeVisibility(i, bits);
         for (int32_t k = 1; k < leafCount; ++k) {
             if (!Visible(bits, k))
                 continue;
-            const ZMapLeaf& o = leaves[size_t(k)];
+            const ZMapLeaf& o = map.leaves[size_t(k)];
             if (Overlap(gmin, gmax, o.mins, o.maxs))
                 list.push_back(k);
         }
@@ -104,14 +93,14 @@ void ZWorldMap::ComputeNeighbours() {
     }
 }
 
-bool ZWorldMap::WriteNeighbourFile(const std::string& file) const {
+bool ZWorldSideFiles::WriteNeighbourFile(const std::string& file) const {
     ZSideFileWriter out;
-    out.Put<int32_t>(int32_t(leaves.size()));
+    out.Put<int32_t>(int32_t(map.leaves.size()));
     int32_t total = 0;
-    for (const auto& list : neighbours)
+    for (const auto& list : map.neighbours)
         total += int32_t(list.size()) - 1;
     out.Put<int32_t>(total);
-    for (const auto& list : neighbours) {
+    for (const auto& list : map.neighbours) {
         out.Put<int32_t>(int32_t(list.size()) - 1);
         for (size_t k = 0; k + 1 < list.size(); ++k)
             out.Put<int32_t>(list[k]);
@@ -121,21 +110,21 @@ bool ZWorldMap::WriteNeighbourFile(const std::string& file) const {
 
 // ---- leaf lights ------------------------------------------------------------------------
 
-void ZWorldMap::ReadOrComputeLeafLights() {
-    sideFilesUsed.lights = ReadLightFile();
-    if (!sideFilesUsed.lights)
+void ZWorldSideFiles::ReadOrComputeLeafLights() {
+    map.sideFilesUsed.lights = ReadLightFile();
+    if (!map.sideFilesUsed.lights)
         ComputeLeafLights();
 }
 
-bool ZWorldMap::ReadLightFile() {
-    ZSideFileReader in(SideFilePath(".lts"));
+bool ZWorldSideFiles::ReadLightFile() {
+    ZSideFileReader in(map.SideFilePath(".lts"));
     if (!in.Present())
         return false;
-    if (in.I32() != int32_t(leaves.size()))
+    if (in.I32() != int32_t(map.leaves.size()))
         return false;
-    std::vector<LeafLightEntry> entries(leaves.size() * 4);
-    for (LeafLightEntry& e : entries) {
-        e = LeafLightEntry{};
+    std::vector<ZWorldMap::LeafLightEntry> entries(map.leaves.size() * 4);
+    for (ZWorldMap::LeafLightEntry& e : entries) {
+        e = ZWorldMap::LeafLightEntry{};
         uint8_t style = in.U8();
         if (style & 0x80)
             continue;
@@ -145,7 +134,7 @@ bool ZWorldMap::ReadLightFile() {
         e.light = in.I32();
         for (int32_t& c : e.colour)
             c = in.I32();
-        if (!in.Ok() || e.light < 0 || e.light >= int32_t(lights.size()))
+        if (!in.Ok() || e.light < 0 || e.light >= int32_t(map.lights.size()))
             return false;
         for (int32_t c : e.colour)
             if (c < 0 || c > 255)
@@ -153,13 +142,13 @@ bool ZWorldMap::ReadLightFile() {
     }
     if (!in.Ok())
         return false;
-    leafLights.swap(entries);
+    map.leafLights.swap(entries);
     return true;
 }
 
-void ZWorldMap::ComputeLeafLights() {
-    const int32_t leafCount = int32_t(leaves.size());
-    leafLights.assign(size_t(leafCount) * 4, LeafLightEntry{});
+void ZWorldSideFiles::ComputeLeafLights() {
+    const int32_t leafCount = int32_t(map.leaves.size());
+    map.leafLights.assign(size_t(leafCount) * 4, ZWorldMap::LeafLightEntry{});
     struct Accumulator {
         uint8_t style = 255;
         int32_t count = 0;
@@ -169,16 +158,16 @@ void ZWorldMap::ComputeLeafLights() {
     };
     std::vector<uint8_t> bits;
     for (int32_t i = 1; i < leafCount; ++i) {
-        const ZMapLeaf& leaf = leaves[size_t(i)];
-        DecodeVisibility(i, bits);
+        const ZMapLeaf& leaf = map.leaves[size_t(i)];
+        map.DecodeVisibility(i, bits);
         Accumulator acc[8];
-        for (int32_t li = 0; li < int32_t(lights.size()); ++li) {
-            const ZMapLight& light = lights[size_t(li)];
+        for (int32_t li = 0; li < int32_t(map.lights.size()); ++li) {
+            const ZMapLight& light = map.lights[size_t(li)];
             if (!Visible(bits, light.leaf))
                 continue;
             float d[3] = {light.position[0] - leaf.centre[0], light.position[1] - leaf.centre[1],
                           light.position[2] - leaf.centre[2]};
-            if (TraceRay(leaf.centre, d) != 1.0f)
+            if (map.TraceRay(leaf.centre, d) != 1.0f)
                 continue;
             float distance = std::max(1.0f, Distance(light.position, leaf.centre));
             float intensity = light.colour[3];
@@ -211,11 +200,11 @@ void ZWorldMap::ComputeLeafLights() {
             for (Accumulator& a : acc)
                 if (a.style != 255 && (!best || a.strength > best->strength))
                     best = &a;
-            LeafLightEntry& out = leafLights[size_t(i) * 4 + size_t(e)];
+            ZWorldMap::LeafLightEntry& out = map.leafLights[size_t(i) * 4 + size_t(e)];
             if (!best)
                 break;
             out.style = best->style;
-            const ZMapLight& strongest = lights[size_t(best->strongest)];
+            const ZMapLight& strongest = map.lights[size_t(best->strongest)];
             std::copy(strongest.position, strongest.position + 3, out.position);
             out.light = best->strongest;
             for (int k = 0; k < 3; ++k)
@@ -225,10 +214,10 @@ void ZWorldMap::ComputeLeafLights() {
     }
 }
 
-bool ZWorldMap::WriteLightFile(const std::string& file) const {
+bool ZWorldSideFiles::WriteLightFile(const std::string& file) const {
     ZSideFileWriter out;
-    out.Put<int32_t>(int32_t(leaves.size()));
-    for (const LeafLightEntry& e : leafLights) {
+    out.Put<int32_t>(int32_t(map.leaves.size()));
+    for (const ZWorldMap::LeafLightEntry& e : map.leafLights) {
         if (e.style == 255 || e.light < 0) {
             out.Put<uint8_t>(0xFF);
             continue;
@@ -245,7 +234,8 @@ bool ZWorldMap::WriteLightFile(const std::string& file) const {
 
 // ---- floor materials --------------------------------------------------------------------
 
-void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count) {
+void ZWorldSideFiles::ApplyFloorTable(const char* const* names, const uint8_t* materials,
+                                      int32_t count) {
     std::map<std::string, uint8_t> table;
     for (int32_t i = 0; i < count && names && materials; ++i)
         if (names[i])
@@ -254,9 +244,9 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
         auto it = table.find(name);
         return it == table.end() ? 0 : it->second;
     };
-    const int32_t leafCount = int32_t(leaves.size());
+    const int32_t leafCount = int32_t(map.leaves.size());
 
-    ZSideFileReader in(SideFilePath(".lsf"));
+    ZSideFileReader in(map.SideFilePath(".lsf"));
     if (in.Present()) {
         bool match = in.I32() == count;
         for (int32_t i = 0; match && i < count; ++i) {
@@ -265,26 +255,26 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
             match = in.Ok() && stored == lookup(name);
         }
         if (match && in.I32() == leafCount && in.Ok() && in.Left() >= size_t(leafCount)) {
-            leafMaterials.resize(size_t(leafCount));
-            for (uint8_t& m : leafMaterials)
+            map.leafMaterials.resize(size_t(leafCount));
+            for (uint8_t& m : map.leafMaterials)
                 m = in.U8();
-            sideFilesUsed.floors = true;
+            map.sideFilesUsed.floors = true;
             return;
         }
     }
-    sideFilesUsed.floors = false;
-    leafMaterials.assign(size_t(leafCount), 0);
+    map.sideFilesUsed.floors = false;
+    map.leafMaterials.assign(size_t(leafCount), 0);
     const float down[3] = {0.0f, -2000.0f, 0.0f};
     for (int32_t i = 1; i < leafCount; ++i) {
-        const float* c = leaves[size_t(i)].centre;
+        const float* c = map.leaves[size_t(i)].centre;
         float plane[4];
-        float f = TraceHull(c, down, -1, plane);
-        if (f >= 1.0f || tracer.HitNode() < 0)
+        float f = map.TraceHull(c, down, -1, plane);
+        if (f >= 1.0f || map.tracer.HitNode() < 0)
             continue;
         float p[3] = {c[0] + down[0] * f, c[1] + down[1] * f, c[2] + down[2] * f};
-        const ZMapNode& node = nodes[size_t(tracer.HitNode())];
+        const ZMapNode& node = map.nodes[size_t(map.tracer.HitNode())];
         for (int32_t k = 0; k < node.faceCount; ++k) {
-            const ZMapFace& face = faces[size_t(node.firstFace + k)];
+            const ZMapFace& face = map.faces[size_t(node.firstFace + k)];
             if (face.vertexCount < 3)
                 continue;
             if (std::fabs(Dot(face.plane, p) + face.plane[3]) >= 0.001f)
@@ -292,10 +282,12 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
             bool inside = true;
             for (int32_t v = 0; v < face.vertexCount && inside; ++v) {
                 const float* cur =
-                    vertices[size_t(faceVertices[size_t(face.firstVertex + v)].vertex)].position;
+                    map.vertices[size_t(map.faceVertices[size_t(face.firstVertex + v)].vertex)]
+                        .position;
                 int32_t pv = (v + face.vertexCount - 1) % face.vertexCount;
                 const float* prev =
-                    vertices[size_t(faceVertices[size_t(face.firstVertex + pv)].vertex)].position;
+                    map.vertices[size_t(map.faceVertices[size_t(face.firstVertex + pv)].vertex)]
+                        .position;
                 float e[3] = {cur[0] - prev[0], cur[1] - prev[1], cur[2] - prev[2]};
                 const float* n = face.plane;
                 float ne[3] = {n[1] * e[2] - n[2] * e[1], n[2] * e[0] - n[0] * e[2],
@@ -304,41 +296,42 @@ void ZWorldMap::ApplyFloorTable(const char* const* names, const uint8_t* materia
                 inside = Dot(ne, rel) >= 0;
             }
             if (inside) {
-                leafMaterials[size_t(i)] = lookup(textures[size_t(face.texture)].name);
+                map.leafMaterials[size_t(i)] = lookup(map.textures[size_t(face.texture)].name);
                 break;
             }
         }
     }
 }
 
-bool ZWorldMap::WriteFloorFile(const std::string& file, const char* const* names,
-                               const uint8_t* materials, int32_t count) const {
+bool ZWorldSideFiles::WriteFloorFile(const std::string& file, const char* const* names,
+                                     const uint8_t* materials, int32_t count) const {
     ZSideFileWriter out;
     out.Put<int32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
         out.Text(names[i]);
         out.Put<uint8_t>(materials[i]);
     }
-    out.Put<int32_t>(int32_t(leaves.size()));
-    for (size_t i = 0; i < leaves.size(); ++i)
-        out.Put<uint8_t>(LeafMaterial(int32_t(i)));
+    out.Put<int32_t>(int32_t(map.leaves.size()));
+    for (size_t i = 0; i < map.leaves.size(); ++i)
+        out.Put<uint8_t>(map.LeafMaterial(int32_t(i)));
     return out.Save(file);
 }
 
 // ---- waypoints --------------------------------------------------------------------------
 
-void ZWorldMap::SetWaypoints(const float* positions, int32_t count, int32_t flags) {
-    paths.Clear();
-    sideFilesUsed.waypoints = false;
+void ZWorldSideFiles::SetWaypoints(const float* positions, int32_t count, int32_t flags) {
+    map.paths.Clear();
+    map.sideFilesUsed.waypoints = false;
     if (!positions || count <= 0 || count > 32767)
         return;
-    if ((flags & 1) && paths.Read(SideFilePath(".wyp"), positions, count, int32_t(leaves.size()))) {
-        sideFilesUsed.waypoints = true;
+    if ((flags & 1) &&
+        map.paths.Read(map.SideFilePath(".wyp"), positions, count, int32_t(map.leaves.size()))) {
+        map.sideFilesUsed.waypoints = true;
         return;
     }
-    paths.Compute(*this, tracer, positions, count);
+    map.paths.Compute(map, map.tracer, positions, count);
 }
 
-bool ZWorldMap::WriteWaypointFile(const std::string& file) const {
-    return paths.Write(file, int32_t(leaves.size()));
+bool ZWorldSideFiles::WriteWaypointFile(const std::string& file) const {
+    return map.paths.Write(file, int32_t(map.leaves.size()));
 }
