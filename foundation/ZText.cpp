@@ -3,6 +3,8 @@
 #include <cstring>
 
 size_t ZCp949Fit(const char* text, size_t length, size_t limit) {
+    if (length <= limit)
+        return length; // nothing to cut (the names and tokens of scripts, nearly always)
     size_t i = 0;
     while (i < length) {
         size_t step = (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < length) ? 2 : 1;

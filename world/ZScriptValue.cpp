@@ -33,15 +33,6 @@ int32_t WrapSub(int32_t a, int32_t b) {
 int32_t WrapMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-int32_t IntDivide(int32_t a, int32_t d) {
-    if (a == 0)
-        return 0;
-    if (d == 0)
-        return a;
-    if (a == INT32_MIN && d == -1)
-        return INT32_MIN;
-    return a / d;
-}
 
 bool IsNumber(const ZScriptValue& v) {
     return v.kind == ZScriptValue::Int || v.kind == ZScriptValue::Float;
@@ -310,7 +301,7 @@ ZScriptValue* ZScriptValue::Divide(const ZScriptValue& a, const ZScriptValue& b)
     ZScriptValue r;
     bool allNonZero = a.x != 0.0f && a.y != 0.0f && a.z != 0.0f;
     if (a.kind == Int && IsNumber(b)) {
-        r.SetInt(IntDivide(a.intValue, AsInt(b)));
+        r.SetInt(ZScriptValue::IntDivide(a.intValue, AsInt(b)));
     } else if (a.kind == Float && IsNumber(b) && a.x != 0.0f) {
         r.SetFloat(a.x / AsFloat(b));
     } else if (a.kind == Vector && IsNumber(b) && allNonZero) {

@@ -55,6 +55,23 @@ class ZScriptValue {
     static ZScriptValue* Divide(const ZScriptValue& a, const ZScriptValue& b);
     // a - (a / b) * b with the operations above.
     static ZScriptValue* Remainder(const ZScriptValue& a, const ZScriptValue& b);
+    // The integer rule of "/" and "%", for the operations above and the interpreter's fast path:
+    // 0 / d is 0, a / 0 is a, the one quotient that overflows wraps, and a % d is
+    // a - (a / d) x d, wrapping.
+    static int32_t IntDivide(int32_t a, int32_t d) {
+        if (a == 0)
+            return 0;
+        if (d == 0)
+            return a;
+        if (a == INT32_MIN && d == -1)
+            return INT32_MIN;
+        return a / d;
+    }
+    static int32_t IntRemainder(int32_t a, int32_t d) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) -
+                                    static_cast<uint32_t>(IntDivide(a, d)) *
+                                        static_cast<uint32_t>(d));
+    }
     // Negation into a scratch slot: integer, float or each component times -1; strings unchanged.
     static ZScriptValue* Negate(const ZScriptValue& a);
 
