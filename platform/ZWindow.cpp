@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 #include "platform/ZCodePage.h"
 #include "platform/ZMessageLoop.h"
@@ -33,25 +31,6 @@ WindowClass g_classes[MaxClasses];
 WindowRecord g_windows[MaxWindows];
 // Whether the registration took a reference on the GL library.
 bool g_classHoldsGl[MaxClasses];
-
-// The display's GL drivers are loaded by the display library behind our back and unloaded when
-// it closes. They keep a few one-time allocations; kept loaded to the end of the process, those
-// stay attributable to the driver (and so to the leak checker's list of system libraries)
-// instead of showing up as leaks of an unknown module.
-int PinIfDisplayDriver(dl_phdr_info* info, size_t, void*) {
-    const char* name = info->dlpi_name;
-    if (name && *name &&
-        (std::strstr(name, "_dri.so") || std::strstr(name, "libGLX_") ||
-         std::strstr(name, "libgallium"))) {
-        if (void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
-            dlclose(handle);
-    }
-    return 0;
-}
-
-void PinDisplayDrivers() {
-    dl_iterate_phdr(PinIfDisplayDriver, nullptr);
-}
 
 // Without a display the video library falls back to drawing nowhere; a game nobody can see is
 // not started unless that driver was asked for by name.
@@ -177,7 +156,6 @@ ZWindowHandle ZCreateWindow(const char* className, const char* title, int32_t cl
         window = SDL_CreateWindow(utf8Title, x, y, clientWidth, clientHeight, flags);
     if (!window)
         return nullptr;
-    PinDisplayDrivers();
     *slot = WindowRecord{ZWindowFromSdl(window), classIndex, false};
     return ZWindowFromSdl(window);
 }
