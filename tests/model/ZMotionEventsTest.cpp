@@ -16,12 +16,7 @@
 namespace {
 
 std::unique_ptr<ZModel> Load(const ZPetData& d) {
-    ZBuildSharedTables();
-    const std::string bytes = ZWritePet(d);
-    auto m = std::make_unique<ZModel>();
-    if (m->LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "t.pet") != 0)
-        return nullptr;
-    return m;
+    return dusk::test::LoadPet(d);
 }
 
 // Writes down what it is given as "frame:kind:argument".
