@@ -186,8 +186,10 @@ void ZFillNormals(const std::vector<ZSourceVertex>& vertices, std::vector<ZTrian
         const float* p0 = vertices[size_t(t.c[0].vertex)].p;
         const float* p1 = vertices[size_t(t.c[1].vertex)].p;
         const float* p2 = vertices[size_t(t.c[2].vertex)].p;
-        const float a[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
-        const float b[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+        // (p1 - p0) x (p2 - p0): outward for faces wound as the views draw them and as the
+        // scene exports are read; the exporters' own normals agree on every face.
+        const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
         const float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                             a[0] * b[1] - a[1] * b[0]};
         for (auto& c : t.c) {
