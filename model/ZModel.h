@@ -296,7 +296,7 @@ struct ZSourceVertex {
 // False, with the reason, when a mesh would need more than 65536 vertices.
 bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
                   std::vector<ZTriangle>& triangles, std::string& error);
-// Corner normals left (0, 0, 0) become (p0 - p1) x (p2 - p1) of the rest positions; then every
+// Corner normals left (0, 0, 0) become (p1 - p0) x (p2 - p0) of the rest positions; then every
 // corner normal is made unit length.
 void ZFillNormals(const std::vector<ZSourceVertex>& vertices, std::vector<ZTriangle>& triangles);
 // Packs the texture records into atlas pages (folder: where the images lie, or empty).

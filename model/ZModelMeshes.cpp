@@ -78,12 +78,16 @@ bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
                 for (const ZCorner& c : tri.c) {
                     const ZSourceVertex& sv = vertices[size_t(c.vertex)];
                     const int32_t bone = sv.weights[0].first;
+                    // Records packed into one page share a handle and so a mesh: each corner is
+                    // mapped into the page through its own triangle's record.
+                    const float u = other.offset[0] + c.u * other.scale[0];
+                    const float v = other.offset[1] + c.v * other.scale[1];
                     CellKey key{Cell(sv.p[0]), Cell(sv.p[1]), Cell(sv.p[2]), bone};
                     auto& cell = cells[key];
                     int32_t found = -1;
                     for (int32_t m : cell) {
                         const MeshVertex& mv = verts[size_t(m)];
-                        if (mv.u == c.u && mv.v == c.v &&
+                        if (mv.u == u && mv.v == v &&
                             std::fabs(mv.normal[0] - c.normal[0]) <= MergeNormal &&
                             std::fabs(mv.normal[1] - c.normal[1]) <= MergeNormal &&
                             std::fabs(mv.normal[2] - c.normal[2]) <= MergeNormal) {
@@ -93,8 +97,8 @@ bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
                     }
                     if (found < 0) {
                         MeshVertex mv{c.vertex,
-                                      c.u,
-                                      c.v,
+                                      u,
+                                      v,
                                       {c.normal[0], c.normal[1], c.normal[2]},
                                       sv.weights.size() > 1       ? 0
                                       : size_t(bone) != boneIndex ? 1
@@ -150,8 +154,8 @@ bool ZBuildMeshes(ZModel& model, const std::vector<ZSourceVertex>& vertices,
                     }
                     shape->influenceStart.push_back(int32_t(shape->influences.size()));
                 }
-                shape->loadedUV[n * 2] = rec.offset[0] + mv.u * rec.scale[0];
-                shape->loadedUV[n * 2 + 1] = rec.offset[1] + mv.v * rec.scale[1];
+                shape->loadedUV[n * 2] = mv.u;
+                shape->loadedUV[n * 2 + 1] = mv.v;
             }
             shape->indices.reserve(corners.size());
             for (int32_t c : corners)
@@ -182,8 +186,10 @@ void ZFillNormals(const std::vector<ZSourceVertex>& vertices, std::vector<ZTrian
         const float* p0 = vertices[size_t(t.c[0].vertex)].p;
         const float* p1 = vertices[size_t(t.c[1].vertex)].p;
         const float* p2 = vertices[size_t(t.c[2].vertex)].p;
-        const float a[3] = {p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]};
-        const float b[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+        // (p1 - p0) x (p2 - p0): outward for faces wound as the views draw them and as the
+        // scene exports are read; the exporters' own normals agree on every face.
+        const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
         const float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                             a[0] * b[1] - a[1] * b[0]};
         for (auto& c : t.c) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ZSdlWindow.h"
 #include "model/ZModel.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"

@@ -70,4 +70,45 @@ TEST(ModelDraw, APosedLitFigureOnTheSoftwareDevice) {
     EXPECT_EQ(rest, DrawAt(bytes, 0.0f, dir + "/model_swing_0_again.png"));
 }
 
+TEST(ModelDraw, RecordsPackedIntoOnePageMapTheirOwnTriangles) {
+    // Two small images (missing, so black placeholders) share one atlas page and so one mesh;
+    // each triangle's coordinates land inside its own record's rectangle of the page.
+    ZPetData d;
+    d.textures = {{"a.bmp"}, {"b.bmp"}};
+    d.bones.resize(1);
+    d.bones[0].name = "root";
+    const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+    AddBox(d, 0, lo, hi, 0);
+    for (size_t t = 6; t < d.triangles.size(); ++t)
+        d.triangles[t].texture = 1; // the second half of the box
+    const std::string bytes = ZWritePet(d);
+    ZSoftwareDevice device(32, 32);
+    ZRenderer scene;
+    scene.video = &device;
+    ZModel model(&scene);
+    ASSERT_EQ(
+        model.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "packed.pet"),
+        0);
+    const auto& a = model.textures[0];
+    const auto& b = model.textures[1];
+    ASSERT_EQ(a.handle, b.handle);
+    ASSERT_NE(a.offset[0] + a.offset[1], b.offset[0] + b.offset[1]);
+    ASSERT_EQ(model.Root()->meshes.size(), 1u);
+    const ZMeshShape& s = *model.Root()->meshes[0]->shape;
+    int inA = 0, inB = 0;
+    for (int32_t v = 0; v < s.vertexCount; ++v) {
+        const float u = s.loadedUV[size_t(v) * 2], w = s.loadedUV[size_t(v) * 2 + 1];
+        auto inside = [&](const ZModel::TextureRecord& r) {
+            return u >= r.offset[0] && u <= r.offset[0] + r.scale[0] && w >= r.offset[1] &&
+                   w <= r.offset[1] + r.scale[1];
+        };
+        inA += inside(a);
+        inB += inside(b);
+        EXPECT_TRUE(inside(a) || inside(b)) << u << " " << w;
+    }
+    EXPECT_GT(inA, 0);
+    EXPECT_GT(inB, 0);
+    scene.ReleaseAllTextures();
+}
+
 } // namespace

@@ -1,10 +1,42 @@
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "foundation/ZTables.h"
 #include "model/ZPetWriter.h"
 
 namespace dusk::test {
+
+// The model a description makes, read through the ".pet" reader; null when it is refused.
+inline std::unique_ptr<ZModel> LoadPet(const ZPetData& d) {
+    ZBuildSharedTables();
+    const std::string bytes = ZWritePet(d);
+    auto m = std::make_unique<ZModel>();
+    if (m->LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "t.pet") != 0)
+        return nullptr;
+    return m;
+}
+
+// Runs a command; its standard output, and its exit status in status.
+inline std::string RunTool(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int raw = pclose(p);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
 
 // A small figure: "root" with "arm" 10 units up, a quad of four vertices on the arm (one shared
 // with the root by weights 128/127), a texture table of two, a walk motion and a few events and

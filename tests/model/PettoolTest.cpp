@@ -13,23 +13,6 @@ namespace {
 
 using namespace dusk::test;
 
-// Runs a command; its standard output, and its exit status in status.
-std::string RunTool(const std::string& command, int& status) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int raw = pclose(p);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
-
 TEST(Pettool, InfoListsTotalsThenItems) {
     TempDir dir;
     ASSERT_TRUE(WriteFile(dir.File("figure.pet"), ZWritePet(SmallFigure())));

@@ -190,4 +190,54 @@ TEST(AseReader, RealExportsKeepTheirFaces) {
     }
 }
 
+// The normals the reader computes for faces without any point the way the exporter's own normals
+// do: each real export read without its normal records has, at every vertex, a normal that one
+// of the file's normals at the same place agrees with.
+TEST(AseReader, ComputedNormalsPointAsTheExportersDo) {
+    const std::string dir = dusk::test::TestData("ase");
+    std::ifstream probe(dir + "/anim.ASE");
+    if (!probe)
+        GTEST_SKIP() << "no outside test data in " << dusk::test::TestDataDir();
+    for (const char* file : {"anim.ASE", "anim2.ASE", "RotatingCube.ASE", "CameraRollAnim.ase"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(dir + "/" + file);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string stripped, line;
+        std::istringstream lines(all.str());
+        while (std::getline(lines, line))
+            if (line.find("*MESH_FACENORMAL") == std::string::npos &&
+                line.find("*MESH_VERTEXNORMAL") == std::string::npos)
+                stripped += line + "\n";
+        auto given = Read(all.str());
+        auto computed = Read(stripped);
+        ASSERT_TRUE(given && computed);
+        int checked = 0;
+        for (size_t b = 0; b < computed->bones.size(); ++b)
+            for (const auto& mesh : computed->bones[b]->meshes) {
+                const ZMeshShape& c = *mesh->shape;
+                for (int32_t v = 0; v < c.vertexCount; ++v) {
+                    const float* p = &c.positions[size_t(v) * 3];
+                    const float* n = &c.normals[size_t(v) * 3];
+                    float best = -2;
+                    for (const auto& other : given->bones[b]->meshes) {
+                        const ZMeshShape& g = *other->shape;
+                        for (int32_t w = 0; w < g.vertexCount; ++w) {
+                            const float* q = &g.positions[size_t(w) * 3];
+                            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) +
+                                    std::fabs(p[2] - q[2]) >
+                                1e-3f)
+                                continue;
+                            const float* m = &g.normals[size_t(w) * 3];
+                            best = std::fmax(best, n[0] * m[0] + n[1] * m[1] + n[2] * m[2]);
+                        }
+                    }
+                    EXPECT_GT(best, 0.5f) << "vertex " << v << " of bone " << b;
+                    ++checked;
+                }
+            }
+        EXPECT_GT(checked, 0);
+    }
+}
+
 } // namespace

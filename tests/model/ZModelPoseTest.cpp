@@ -13,12 +13,7 @@ namespace {
 using dusk::test::SmallFigure;
 
 std::unique_ptr<ZModel> Load(const ZPetData& d) {
-    ZBuildSharedTables();
-    const std::string bytes = ZWritePet(d);
-    auto m = std::make_unique<ZModel>();
-    if (m->LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "t.pet") != 0)
-        return nullptr;
-    return m;
+    return dusk::test::LoadPet(d);
 }
 
 const ZPoseEntry* Arm(const ZPose* p) {

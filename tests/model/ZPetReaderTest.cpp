@@ -84,9 +84,9 @@ TEST(PetReader, MeshesHoldVerticesInBoneSpace) {
     EXPECT_EQ(s.influences[1].bone, 0);
     EXPECT_FLOAT_EQ(s.influences[1].position[1], 14.0f);
     EXPECT_NEAR(s.influences[0].weight, 128.0f / 255.0f, 1e-6);
-    // Computed normals face +z for this winding.
+    // Computed normals are (p1 - p0) x (p2 - p0): +z for this winding.
     for (int32_t v = 0; v < s.vertexCount; ++v)
-        EXPECT_NEAR(std::fabs(s.normals[size_t(v) * 3 + 2]), 1.0f, 1e-5);
+        EXPECT_NEAR(s.normals[size_t(v) * 3 + 2], 1.0f, 1e-5);
 }
 
 TEST(PetReader, WeightPairsEndAt255) {
