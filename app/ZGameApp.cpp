@@ -112,6 +112,7 @@ int32_t ZGameApp::Init() {
 
     // Scripts read the actions before any player exists; the player loads the map again.
     ZTheActionMap().SetDevices(keyboard, mouse);
+    ZTheActionMap().SetIme(ime);
     ZTheActionMap().LoadActionMap("data/misc/keyset.txt");
     SetUpdateRate(60.0f);
     return 1;
@@ -122,6 +123,7 @@ void ZGameApp::Shutdown() {
     delete renderer;
     renderer = nullptr;
     ZTheActionMap().SetDevices(nullptr, nullptr);
+    ZTheActionMap().SetIme(nullptr);
     // The network device would go first; none exists yet. Devices go before their libraries.
     delete ime;
     delete mouse;
