@@ -184,7 +184,8 @@ void ZObjCaption::DrawBars(ZView* view, float width, float height) {
         bar = 0.0f;
     if (bar > 1.0f)
         bar = 1.0f;
-    if (bar == 0.0f && displayEnd <= ZTheActionMap().GameClock() && !choice &&
+    // Bars just asked for start at 0 too; only bars that are not coming in let drawing stop.
+    if (bar == 0.0f && barSpeed <= 0.0f && displayEnd <= ZTheActionMap().GameClock() && !choice &&
         ZTheActionMap().TopOwner() != this)
         SetFlags(~kFlagDrawAfter, 3);
     if (!shapes)
