@@ -99,6 +99,8 @@ void ZObjConsole::SetInput(const char* afterPrompt) {
 }
 
 void ZObjConsole::Open() {
+    if (open)
+        return; // a second push would outlive the one close
     speed = kOpenSpeed;
     open = true;
     ZActionMap& map = ZTheActionMap();
