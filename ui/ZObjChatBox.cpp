@@ -60,16 +60,11 @@ void ZObjChatBox::Save(ZSaveText& out, const char* name) {
     out.Format("Create ZObjChatBox \"\"%s%s\n", name ? " as " : "", name ? name : "");
     if (!name)
         return;
-    // The new chat box prints its welcome itself; it is not written while the ring holds it.
-    const int32_t first = lines.Counter() <= RingLines ? 1 : 0;
-    for (int32_t k = first; k < lines.Held(); ++k)
-        out.Format("Message %s \"문자출력 %s\"\n", name, ZQuotable(lines.Oldest(k)).c_str());
+    lines.Save(out, name);
 }
 
 void ZObjChatBox::SetInput(const char* afterPrompt) {
-    const size_t prompt = std::strlen(Prompt);
-    std::memcpy(input, Prompt, prompt + 1);
-    ZCopyText(input + prompt, sizeof input - prompt, afterPrompt);
+    ZSetPromptLine(input, sizeof input, Prompt, afterPrompt);
 }
 
 void ZObjChatBox::Open() {

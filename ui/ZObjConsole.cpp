@@ -81,11 +81,7 @@ void ZObjConsole::Save(ZSaveText& out, const char* name) {
     out.Format("Create ZObjConsole \"\"%s%s\n", name ? " as " : "", name ? name : "");
     if (!name)
         return;
-    // The new console prints its welcome itself; while the ring still holds the first welcome,
-    // it is not written again.
-    const int32_t first = lines.Counter() <= RingLines ? 1 : 0;
-    for (int32_t k = first; k < lines.Held(); ++k)
-        out.Format("Message %s \"문자출력 %s\"\n", name, ZQuotable(lines.Oldest(k)).c_str());
+    lines.Save(out, name);
 }
 
 bool ZObjConsole::Print(const char* text) {
@@ -93,9 +89,7 @@ bool ZObjConsole::Print(const char* text) {
 }
 
 void ZObjConsole::SetInput(const char* afterPrompt) {
-    const size_t prompt = std::strlen(Prompt);
-    std::memcpy(input, Prompt, prompt + 1);
-    ZCopyText(input + prompt, sizeof input - prompt, afterPrompt);
+    ZSetPromptLine(input, sizeof input, Prompt, afterPrompt);
 }
 
 void ZObjConsole::Open() {

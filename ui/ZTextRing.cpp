@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/ZText.h"
+#include "world/ZSaveText.h"
 
 bool ZTextRing::Add(const char* text) {
     if (!text || lines.empty())
@@ -62,4 +63,15 @@ std::string ZQuotable(const char* text) {
         if (c == '"')
             c = '\'';
     return out;
+}
+
+void ZTextRing::Save(ZSaveText& out, const char* name) const {
+    const int32_t first = counter <= static_cast<int32_t>(lines.size()) ? 1 : 0;
+    for (int32_t k = first; k < Held(); ++k)
+        out.Format("Message %s \"문자출력 %s\"\n", name, ZQuotable(Oldest(k)).c_str());
+}
+
+void ZSetPromptLine(char* line, size_t capacity, const char* prompt, const char* text) {
+    const size_t n = ZCopyText(line, capacity, prompt);
+    ZCopyText(line + n, capacity - n, text);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class ZSaveText;
+
 // The recent lines of the console and the chat box: a ring of lines of up to 79 bytes. A line
 // of 40 bytes or more is cut to fit and ends with "..." so that the cut shows.
 class ZTextRing {
@@ -24,6 +26,10 @@ class ZTextRing {
     const char* Newest(int32_t k) const;
     // The k-th line held, oldest first.
     const char* Oldest(int32_t k) const { return Newest(Held() - 1 - k); }
+    // Writes the lines held, oldest first, as "문자출력" messages to the named object. The first
+    // line is the welcome its owner prints when made: while the ring still holds it, it is left
+    // out, so that loading and saving again gives the same text.
+    void Save(ZSaveText& out, const char* name) const;
 
   private:
     std::vector<std::array<char, LineCapacity>> lines;
@@ -51,6 +57,9 @@ class ZCommandHistory {
     int32_t counter = 0;
     int32_t browse = 0;
 };
+
+// Sets a text field to its prompt followed by a text, cut to the field on a character boundary.
+void ZSetPromptLine(char* line, size_t capacity, const char* prompt, const char* text);
 
 // A text as it can stand between the double quotes of a command text: a quote would end it
 // early, so quotes become apostrophes.
