@@ -84,6 +84,8 @@ int32_t ZActionMap::ReadActionMap(ZFile* file) {
 
 void ZActionMap::UpdateActions(float step, int32_t advanceClock, float* realClock,
                                float* gameClock) {
+    realClockSource = realClock;
+    gameClockSource = gameClock;
     if (realClock)
         *realClock += step;
     if (advanceClock && gameClock)
@@ -126,6 +128,20 @@ void ZActionMap::PopInputOwner() {
     currentOwner = nullptr;
     if (depth > 0)
         owners[depth--] = nullptr;
+}
+
+void ZActionMap::ForgetInputOwner(const ZObjBase* owner) {
+    if (!owner)
+        return;
+    int32_t kept = 0;
+    for (int32_t i = 1; i <= depth; ++i)
+        if (owners[i] != owner)
+            owners[++kept] = owners[i];
+    for (int32_t i = kept + 1; i <= depth; ++i)
+        owners[i] = nullptr;
+    depth = kept;
+    if (currentOwner == owner)
+        currentOwner = nullptr;
 }
 
 ZActionMap& ZTheActionMap() {

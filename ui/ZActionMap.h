@@ -70,6 +70,17 @@ class ZActionMap {
     void PopInputOwner();
 
     ZObjBase* CurrentOwner() const { return currentOwner; }
+    // The entry on top of the owner stack; closers pop only when they are it.
+    ZObjBase* TopOwner() const { return owners[depth]; }
+    // Takes a deleted object out of every pushed entry, so that no entry outlives its object.
+    void ForgetInputOwner(const ZObjBase* owner);
+    // The devices the bindings read, for the objects that read the devices' queues themselves.
+    ZInputDevice* Keyboard() const { return keyboard; }
+    ZInputDevice* Mouse() const { return mouse; }
+    // The clocks the last UpdateActions advanced (0 before any); they must outlive the map's
+    // use, as the game's own clocks do.
+    float RealClock() const { return realClockSource ? *realClockSource : 0.0f; }
+    float GameClock() const { return gameClockSource ? *gameClockSource : 0.0f; }
     int32_t Depth() const { return depth; }
     int32_t ActionCount() const { return static_cast<int32_t>(actions.size()); }
     const Action* FindAction(const char* name) const;
@@ -87,6 +98,8 @@ class ZActionMap {
     ZObjBase* owners[OwnerCount] = {};
     int32_t depth = 0;
     ZObjBase* currentOwner = nullptr;
+    const float* realClockSource = nullptr;
+    const float* gameClockSource = nullptr;
 };
 
 // The program's one action map.
