@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace dusk::test {
@@ -14,7 +15,7 @@ std::string BinDir();
 
 // A fresh empty folder that is removed with its content when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,21 +23,25 @@ public:
     const std::string& Path() const { return path; }
     std::string File(const std::string& name) const { return path + "/" + name; }
 
-private:
+  private:
     std::string path;
 };
 
 // Runs the rest of the test with the current directory set to a folder, restoring it after.
 class ScopedChdir {
-public:
+  public:
     explicit ScopedChdir(const std::string& dir);
     ~ScopedChdir();
     ScopedChdir(const ScopedChdir&) = delete;
     ScopedChdir& operator=(const ScopedChdir&) = delete;
 
-private:
+  private:
     std::string previous;
 };
+
+// Polls a condition every few milliseconds until it holds (true) or the deadline passes (false).
+// Tests wait on what they need to see, never for a fixed time.
+bool WaitUntil(const std::function<bool()>& done, double deadlineSeconds = 20.0);
 
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
