@@ -16,6 +16,7 @@
 
 namespace {
 
+using dusk::test::PictureDir;
 using dusk::test::ReadFile;
 using dusk::test::RealMap;
 using dusk::test::ScopedChdir;
@@ -83,13 +84,13 @@ TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
         const char* map;
         const char* wad;
         float yaw;
-        const char* picture;
+        std::string picture;
         int litPercent; // of the screen not black with light maps
     } cases[] = {
-        {"bsp29/lqdm2", nullptr, 0.0f, "/tmp/map_lqdm2", 40},
-        {"bsp29/lqdm2", nullptr, 3.14159f, "/tmp/map_lqdm2_back", 30},
-        {"bsp30/lqdm2_hl", "bsp30/lqdm2_hl.wad", 1.5708f, "/tmp/map_lqdm2_hl", 30},
-        {"bsp30/hl_basic", "bsp30/deprecated/hlwad.wad", 0.0f, "/tmp/map_hl_basic", 2},
+        {"bsp29/lqdm2", nullptr, 0.0f, PictureDir() + "/map_lqdm2", 40},
+        {"bsp29/lqdm2", nullptr, 3.14159f, PictureDir() + "/map_lqdm2_back", 30},
+        {"bsp30/lqdm2_hl", "bsp30/lqdm2_hl.wad", 1.5708f, PictureDir() + "/map_lqdm2_hl", 30},
+        {"bsp30/hl_basic", "bsp30/deprecated/hlwad.wad", 0.0f, PictureDir() + "/map_hl_basic", 2},
     };
     for (const Case& c : cases) {
         // Textures alone: the room's faces cover the whole screen.
@@ -121,8 +122,9 @@ TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
 }
 
 TEST(MapDrawTest, ADynamicLightBrightensTheRoom) {
-    Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_nolight.png");
-    Frame lit = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_dynamic.png", 0, 400);
+    Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, PictureDir() + "/map_lqdm2_nolight.png");
+    Frame lit =
+        DrawFrom("bsp29/lqdm2", 0.0f, nullptr, PictureDir() + "/map_lqdm2_dynamic.png", 0, 400);
     ASSERT_TRUE(lit.ok);
     EXPECT_GT(lit.lit, plain.lit + plain.total / 20);
 }

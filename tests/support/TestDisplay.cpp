@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +71,21 @@ bool EnsureDisplay() {
     std::string display = std::string(":") + number;
     setenv("DISPLAY", display.c_str(), 1);
     return true;
+}
+
+bool PinSoftwareGlDriver() {
+    void* gl = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+    if (!gl)
+        return false;
+    link_map* loaded = nullptr;
+    if (dlinfo(gl, RTLD_DI_LINKMAP, &loaded) != 0 || !loaded || !loaded->l_name)
+        return false;
+    std::string folder = std::filesystem::path(loaded->l_name).parent_path() / "dri";
+    if (const char* paths = std::getenv("LIBGL_DRIVERS_PATH"); paths && *paths) {
+        folder = paths;
+        folder = folder.substr(0, folder.find(':'));
+    }
+    return dlopen((folder + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE) != nullptr;
 }
 
 } // namespace dusk::test

@@ -8,10 +8,25 @@
 
 namespace dusk::test {
 
-std::string TestDataDir() { return DUSK_TESTDATA_DIR; }
-std::string TestData(const std::string& relative) { return TestDataDir() + "/" + relative; }
-std::string SourceDir() { return DUSK_SOURCE_DIR; }
-std::string BinDir() { return DUSK_BIN_DIR; }
+std::string TestDataDir() {
+    return DUSK_TESTDATA_DIR;
+}
+std::string TestData(const std::string& relative) {
+    return TestDataDir() + "/" + relative;
+}
+std::string SourceDir() {
+    return DUSK_SOURCE_DIR;
+}
+std::string BinDir() {
+    return DUSK_BIN_DIR;
+}
+
+std::string PictureDir() {
+    std::string dir = BinDir() + "/test_pictures";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dusk-test-XXXXXX").string();

@@ -12,6 +12,8 @@ std::string TestData(const std::string& relative);
 // The source checkout and the folder holding the programs and the plug-in of this build.
 std::string SourceDir();
 std::string BinDir();
+// The build's folder for pictures that tests draw, to be looked at (created on first use).
+std::string PictureDir();
 
 // A fresh empty folder that is removed with its content when the object goes.
 class TempDir {
@@ -49,5 +51,11 @@ std::string ReadFile(const std::string& path);
 // Makes sure an X display is there: uses $DISPLAY when set, otherwise starts a private Xvfb
 // (stopped at process exit). Returns false when no display could be had.
 bool EnsureDisplay();
+
+// Loads Mesa's software GL driver for the rest of the process, found beside the GL library that
+// the loader picks (or on LIBGL_DRIVERS_PATH). Its lasting allocations are then reported against
+// the driver, which the leak suppressions name, instead of an unloaded module. False when there
+// is no such driver on this machine.
+bool PinSoftwareGlDriver();
 
 } // namespace dusk::test
