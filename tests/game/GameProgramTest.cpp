@@ -102,6 +102,9 @@ class GameProgram : public ::testing::Test {
     TempDir dir;
 };
 
+// The tests that show a level of a real map from the outside data.
+using GameProgramOutsideData = GameProgram;
+
 TEST_F(GameProgram, SoftwareDeviceRunsAndTakesAScreenshot) {
     ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 30 --shot 10"), 0)
         << Err();
@@ -114,7 +117,9 @@ TEST_F(GameProgram, SoftwareDeviceRunsAndTakesAScreenshot) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("capture/dusk001.bmp")));
 }
 
-TEST_F(GameProgram, SoftwareDeviceShowsALevel) {
+TEST_F(GameProgramOutsideData, SoftwareDeviceShowsALevel) {
+    if (!HasTestData())
+        GTEST_SKIP() << MissingTestDataLine();
     ASSERT_EQ(
         RunGame("--video SoftwareRenderer --mode WindowMode --frames 12 --shot 10 " + RealLevel()),
         0)
@@ -142,7 +147,9 @@ TEST_F(GameProgram, GlDeviceRunsAndTakesScreenshots) {
     }
 }
 
-TEST_F(GameProgram, GlDeviceShowsALevel) {
+TEST_F(GameProgramOutsideData, GlDeviceShowsALevel) {
+    if (!HasTestData())
+        GTEST_SKIP() << MissingTestDataLine();
     const std::string gl = GlDevice();
     if (gl.empty())
         GTEST_SKIP() << "no software GL driver or GL video device on this display";

@@ -16,6 +16,8 @@
 
 namespace {
 
+using MapDrawOutsideData = dusk::test::OutsideData;
+
 using dusk::test::PictureDir;
 using dusk::test::ReadFile;
 using dusk::test::RealMap;
@@ -79,7 +81,7 @@ Frame DrawFrom(const char* name, float yaw, const char* wad, const std::string& 
     return f;
 }
 
-TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
+TEST_F(MapDrawOutsideData, RealMapsShowTheRoomAroundTheStart) {
     struct Case {
         const char* map;
         const char* wad;
@@ -106,7 +108,7 @@ TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
     }
 }
 
-TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
+TEST_F(MapDrawOutsideData, AVersion30MapBringsTheArchivesItNames) {
     ZSoftwareDevice device(64, 64);
     ZRenderer renderer;
     renderer.video = &device;
@@ -121,7 +123,7 @@ TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
     EXPECT_GT(textured, named / 2) << textured << " of " << named;
 }
 
-TEST(MapDrawTest, ADynamicLightBrightensTheRoom) {
+TEST_F(MapDrawOutsideData, ADynamicLightBrightensTheRoom) {
     Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, PictureDir() + "/map_lqdm2_nolight.png");
     Frame lit =
         DrawFrom("bsp29/lqdm2", 0.0f, nullptr, PictureDir() + "/map_lqdm2_dynamic.png", 0, 400);
@@ -129,7 +131,7 @@ TEST(MapDrawTest, ADynamicLightBrightensTheRoom) {
     EXPECT_GT(lit.lit, plain.lit + plain.total / 20);
 }
 
-TEST(MapDrawTest, TheLevelObjectAnswersForItsMap) {
+TEST_F(MapDrawOutsideData, TheLevelObjectAnswersForItsMap) {
     // The level object answers for the map.
     TempDir dir;
     ScopedChdir here(dir.Path());

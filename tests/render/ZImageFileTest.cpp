@@ -13,6 +13,10 @@ using dusk::test::TestData;
 
 namespace {
 
+using JpegDecoderOutsideData = dusk::test::OutsideData;
+
+using BmpSuiteOutsideData = dusk::test::OutsideData;
+
 std::unique_ptr<ZBitmap> Decode(const std::string& bytes, bool jpeg = false) {
     auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     return std::unique_ptr<ZBitmap>(jpeg ? ZDecodeJpeg(data, bytes.size())
@@ -31,7 +35,7 @@ uint32_t Colour(const ZBitmap& b, int x, int y) {
 }
 
 // Every file of the good set either loads as one of the layouts kept, or is refused.
-TEST(BmpSuite, EveryFileLoadsRightOrIsRefused) {
+TEST_F(BmpSuiteOutsideData, EveryFileLoadsRightOrIsRefused) {
     const std::map<std::string, int> kept = {
         {"pal8.bmp", 8},        {"pal8-0.bmp", 8}, {"pal8gs.bmp", 8},    {"pal8nonsquare.bmp", 8},
         {"pal8v4.bmp", 8},      {"pal8v5.bmp", 8}, {"pal8w124.bmp", 8},  {"pal8w125.bmp", 8},
@@ -137,7 +141,7 @@ TEST(BmpDecoder, RefusesAbsurdHeaders) {
     EXPECT_TRUE(Decode(unpadded.substr(0, unpadded.size() - 3)));
 }
 
-TEST(JpegDecoder, MatchesTheReferenceDecodePixelForPixel) {
+TEST_F(JpegDecoderOutsideData, MatchesTheReferenceDecodePixelForPixel) {
     auto image = Decode(ReadFile(TestData("jpeg/testorig.jpg")), true);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->BitCount(), 24);
@@ -160,7 +164,7 @@ TEST(JpegDecoder, MatchesTheReferenceDecodePixelForPixel) {
         }
 }
 
-TEST(JpegDecoder, RefusesTruncatedAndCorruptData) {
+TEST_F(JpegDecoderOutsideData, RefusesTruncatedAndCorruptData) {
     const std::string whole = ReadFile(TestData("jpeg/testorig.jpg"));
     for (size_t keep :
          {size_t(0), size_t(2), size_t(100), size_t(600), whole.size() / 2, whole.size() - 10})

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 #include "tests/support/TestSupport.h"
@@ -11,7 +12,23 @@ namespace dusk::test {
 std::string TestDataDir() {
     return DUSK_TESTDATA_DIR;
 }
+bool HasTestData() {
+    std::error_code ec;
+    return std::filesystem::is_directory(TestDataDir(), ec);
+}
+
+std::string MissingTestDataLine() {
+    return "outside test data not found at " + TestDataDir() + "; skipped";
+}
+
 std::string TestData(const std::string& relative) {
+    static constexpr std::string_view kSuffix = "OutsideData";
+    if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
+        const std::string_view suite = test->test_suite_name();
+        if (suite.size() < kSuffix.size() || suite.substr(suite.size() - kSuffix.size()) != kSuffix)
+            ADD_FAILURE() << "test suite " << suite << " reads outside data (" << relative
+                          << "): name it ...OutsideData so that it carries the outside-data label";
+    }
     return TestDataDir() + "/" + relative;
 }
 std::string SourceDir() {

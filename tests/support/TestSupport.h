@@ -3,12 +3,30 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace dusk::test {
 
 // Folder of the real outside data (maps, images, exports) beside the checkout.
 std::string TestDataDir();
-// A file below TestDataDir().
+// Whether that folder is there; a fresh clone has nothing beside it.
+bool HasTestData();
+// The one line a test that needs the outside data skips with when it is absent.
+std::string MissingTestDataLine();
+// A file below TestDataDir(). Tests reading outside data belong to a suite whose name ends in
+// "OutsideData": CTest gives those the label "outside-data" (ctest -L outside-data). A call from
+// a test of another suite fails that test, so the label cannot drift from the tests.
 std::string TestData(const std::string& relative);
+
+// The fixture of tests that read outside data: skips the test with MissingTestDataLine() when
+// the folder is absent. Name it per suite: using MapOutsideData = dusk::test::OutsideData;
+class OutsideData : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HasTestData())
+            GTEST_SKIP() << MissingTestDataLine();
+    }
+};
 // The source checkout and the folder holding the programs and the plug-in of this build.
 std::string SourceDir();
 std::string BinDir();
