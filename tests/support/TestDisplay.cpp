@@ -45,9 +45,11 @@ bool EnsureDisplay() {
         }
         char fdText[16];
         std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
-        // -displayfd lets the server pick a free number and tell us which.
+        // -displayfd lets the server pick a free number and tell us which. -noreset: a server
+        // resets when its last client goes, and refuses the connection of a test that starts
+        // its window just then ("x11 not available").
         execlp("Xvfb", "Xvfb", "-displayfd", fdText, "-screen", "0", "1280x1024x24", "-nolisten",
-               "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+               "tcp", "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
