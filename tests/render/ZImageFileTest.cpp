@@ -141,6 +141,35 @@ TEST(BmpDecoder, RefusesAbsurdHeaders) {
     EXPECT_TRUE(Decode(unpadded.substr(0, unpadded.size() - 3)));
 }
 
+// Damaged streams made from pictures encoded here: each is refused, whether the library warns of
+// corrupt data, says nothing (an arithmetic-coded scan that stops early) or would have to give
+// far more pixels than the data can hold.
+TEST(JpegDecoder, DamagedStreamsAreRefused) {
+    const std::string huffman = fixtures::MakeJpeg(64, 48, 3);
+    const std::string arithmetic = fixtures::MakeJpeg(64, 128, 3, true);
+    // Whole streams of either coding, in sizes that end inside a row of blocks, still load.
+    for (bool arith : {false, true})
+        for (auto [w, h] : {std::pair{8, 8}, {33, 70}, {64, 128}, {200, 16}, {17, 300}})
+            for (int channels : {1, 3})
+                EXPECT_TRUE(Decode(fixtures::MakeJpeg(w, h, channels, arith), true))
+                    << w << "x" << h << " channels " << channels << " arithmetic " << arith;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"scan cut short: premature end of data segment", fixtures::JpegScanCutShort(huffman)},
+        {"scan garbled: bad Huffman codes", fixtures::JpegScanGarbled(huffman)},
+        {"arithmetic-coded scan cut short, no warning", fixtures::JpegScanCutShort(arithmetic)},
+        {"frame header declaring 16384 x 5461", fixtures::JpegDeclaring(huffman, 16384, 5461)},
+        {"arithmetic frame header declaring 16384 x 5461",
+         fixtures::JpegDeclaring(arithmetic, 16384, 5461)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.bytes.size(), 4096u) << c.what;
+        EXPECT_FALSE(Decode(c.bytes, true)) << c.what;
+    }
+}
+
 TEST_F(JpegDecoderOutsideData, MatchesTheReferenceDecodePixelForPixel) {
     auto image = Decode(ReadFile(TestData("jpeg/testorig.jpg")), true);
     ASSERT_TRUE(image);
