@@ -16,12 +16,17 @@ namespace {
 
 pid_t g_xvfb = 0;
 
+// A server told to stop while it is still starting up can miss the request and run on, so a
+// process whose tests were quick would wait for it forever: it gets a moment, then is killed.
 void StopXvfb() {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
+    if (g_xvfb <= 0)
+        return;
+    kill(g_xvfb, SIGTERM);
+    if (!WaitUntil([] { return waitpid(g_xvfb, nullptr, WNOHANG) == g_xvfb; }, 3.0)) {
+        kill(g_xvfb, SIGKILL);
         waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = 0;
     }
+    g_xvfb = 0;
 }
 
 } // namespace
