@@ -4,15 +4,14 @@
 
 size_t ZCp949Fit(const char* text, size_t length, size_t limit) {
     if (length <= limit)
-        return length; // nothing to cut (the names and tokens of scripts, nearly always)
-    size_t i = 0;
-    while (i < length) {
-        size_t step = (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < length) ? 2 : 1;
-        if (i + step > limit)
-            break;
-        i += step;
-    }
-    return i;
+        return length;
+    // A byte below 0x80 always ends a character (alone, or as the second byte of one), so the
+    // run of high bytes just before the cut starts on a boundary and pairs up from there: an odd
+    // run ends in a first byte whose second lies past the cut. Only that run is looked at.
+    size_t run = 0;
+    while (run < limit && static_cast<unsigned char>(text[limit - 1 - run]) >= 0x80)
+        ++run;
+    return run % 2 == 0 ? limit : limit - 1;
 }
 
 size_t ZCopyText(char* destination, size_t capacity, const char* source, size_t length) {

@@ -6,6 +6,7 @@
 // starts a two-byte character, and cutting text never splits one.
 
 // How many of the first length bytes of text fit into limit bytes without splitting a character.
+// When length > limit only the bytes before the cut are read, looking back from it.
 size_t ZCp949Fit(const char* text, size_t length, size_t limit);
 
 // Copies up to length bytes of source into destination (capacity bytes, terminator included),

@@ -50,14 +50,17 @@ struct IntRules {
     static bool Greater(int32_t a, int32_t b) { return a > b; }
 };
 
-// Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
-// memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
-void BoundString(ZScriptValue& v) {
-    if (v.kind != ZScriptValue::String || !v.text)
+// Building a text moves its bytes: every kTextBytesPerStep bytes of a joined string count as one
+// step of the budget, as a token does, so that the budget bounds the time of a script that grows
+// texts (the joins themselves stop at ZScriptValue::kMaxTextLength).
+constexpr size_t kTextBytesPerStep = 64;
+
+void ChargeText(ZScriptLexer& lex, const ZScriptValue& v) {
+    if (lex.budget < 0 || v.kind != ZScriptValue::String || !v.text)
         return;
-    size_t n = strnlen(v.text, ZScriptParser::kMaxStringLength + 1);
-    if (n > ZScriptParser::kMaxStringLength)
-        v.text[ZCp949Fit(v.text, n, ZScriptParser::kMaxStringLength)] = 0;
+    const auto steps =
+        static_cast<int64_t>(strnlen(v.text, ZScriptValue::kMaxTextLength) / kTextBytesPerStep);
+    lex.budget = steps < lex.budget ? lex.budget - steps : 0;
 }
 
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
@@ -273,7 +276,7 @@ void ZScriptParser::Assign(ZScriptValue& out) {
                         break;
                     case '+':
                         target->AddAssign(value);
-                        BoundString(*target);
+                        ChargeText(lex, *target);
                         break;
                     case '-':
                         target->SubtractAssign(value);
@@ -370,8 +373,12 @@ void ZScriptParser::Additive(ZScriptValue& out) {
             out.intValue = static_cast<int32_t>(plus ? a + b : a - b);
             continue;
         }
-        out.CopyFrom(plus ? *ZScriptValue::Add(out, rhs) : *ZScriptValue::Subtract(out, rhs));
-        BoundString(out);
+        // In place: the result is taken, not copied once more.
+        if (plus)
+            out.AddAssign(rhs);
+        else
+            out.SubtractAssign(rhs);
+        ChargeText(lex, out);
     }
 }
 

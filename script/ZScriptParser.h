@@ -35,7 +35,7 @@ class ZScriptParser : public ZObjBase {
     // long run of "(" cannot exhaust the native stack.
     static constexpr int32_t kMaxNesting = 1000;
     // Longest text a string value may grow to by "+" (the size of a whole saved game).
-    static constexpr size_t kMaxStringLength = 1 << 20;
+    static constexpr size_t kMaxStringLength = ZScriptValue::kMaxTextLength;
     static constexpr const char* kStartScript = "data/script/_duskhall.scp";
 
     using Function = ZScriptFunction;

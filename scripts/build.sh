@@ -11,4 +11,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S "$here" -B "$build" "$@" >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# DUSK_JOBS caps the parallel jobs (default: every core).
+cmake --build "$build" --parallel "${DUSK_JOBS:-$(nproc)}"

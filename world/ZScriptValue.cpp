@@ -60,17 +60,33 @@ void NumberText(const ZScriptValue& v, char* out, int capacity) {
     }
 }
 
+// Joins two texts, keeping at most kMaxTextLength bytes cut on a character boundary. Strings
+// grow only this way, so a script that doubles a text in a loop stops at the bound. Only what is
+// kept is measured and copied, and the cut looks back from the bound: one join costs at most
+// one bounded copy, however long the operands are.
 char* Concatenate(const char* a, const char* b) {
-    size_t la = std::strlen(a), lb = std::strlen(b);
-    char* out = new char[la + lb + 1];
-    std::memcpy(out, a, la);
-    std::memcpy(out + la, b, lb);
-    out[la + lb] = '\0';
+    constexpr size_t limit = ZScriptValue::kMaxTextLength;
+    const size_t la = strnlen(a, limit + 1);
+    const size_t lb = la <= limit ? strnlen(b, limit - la + 1) : 0;
+    const size_t keepA = la < limit ? la : limit;
+    const size_t keepB = lb < limit - keepA ? lb : limit - keepA;
+    char* out = new char[keepA + keepB + 1];
+    std::memcpy(out, a, keepA);
+    std::memcpy(out + keepA, b, keepB);
+    size_t n = keepA + keepB;
+    if (la + lb > limit) // more follows: n == limit, and the cut reads only the bytes before it
+        n = ZCp949Fit(out, limit + 1, limit);
+    out[n] = '\0';
     return out;
 }
 
 char* Duplicate(const char* s) {
-    return s ? Concatenate(s, "") : nullptr;
+    if (!s)
+        return nullptr;
+    const size_t n = std::strlen(s);
+    char* out = new char[n + 1];
+    std::memcpy(out, s, n + 1);
+    return out;
 }
 
 void SetComponents(ZScriptValue& r, float x, float y, float z) {

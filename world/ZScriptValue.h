@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The one dynamically typed value of the script language: integer, float, vector or string. It
@@ -13,6 +14,9 @@ class ZScriptValue {
   public:
     enum Kind : int32_t { String = 1002, Int = 1003, Float = 1004, Vector = 1005 };
     static constexpr int32_t kNameCapacity = 32; // 31 bytes and the terminator
+    // Longest text that "+" builds (the size of a whole saved game); longer results are cut on a
+    // character boundary.
+    static constexpr size_t kMaxTextLength = 1 << 20;
 
     // Fields in their fixed order.
     int32_t intValue = 0;
@@ -48,7 +52,8 @@ class ZScriptValue {
     // A string's text, or "" when the value holds none.
     const char* Text() const { return text ? text : ""; }
 
-    // Two-operand arithmetic; the result lives in a scratch slot (see above).
+    // Two-operand arithmetic; the result lives in a scratch slot (see above). Adding to a string
+    // joins the texts, cut to kMaxTextLength.
     static ZScriptValue* Add(const ZScriptValue& a, const ZScriptValue& b);
     static ZScriptValue* Subtract(const ZScriptValue& a, const ZScriptValue& b);
     static ZScriptValue* Multiply(const ZScriptValue& a, const ZScriptValue& b);

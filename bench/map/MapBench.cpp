@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchData.h"
 #include "bench/support/BenchMemory.h"
 #include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
@@ -44,6 +45,8 @@ struct MapFolder {
 };
 
 void Load(benchmark::State& state, bool sideFiles) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     MapFolder folder(sideFiles);
     for (auto _ : state) {
         ZWorldMap map(nullptr);
@@ -61,6 +64,8 @@ BENCHMARK(BM_LoadWithSideFiles)->Unit(benchmark::kMillisecond);
 
 // Segments of 256 units from points near the start in random directions.
 void Trace(benchmark::State& state) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     static ZWorldMap map(nullptr);
     static bool loaded = map.LoadMap(kMap.c_str());
     if (!loaded) {
@@ -124,6 +129,8 @@ struct Scene {
 };
 
 void BM_VisibilityWalk(benchmark::State& state) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     ZSoftwareDevice device(640, 480);
     Scene scene;
     if (!scene.Open(&device)) {
@@ -140,6 +147,8 @@ void BM_VisibilityWalk(benchmark::State& state) {
 BENCHMARK(BM_VisibilityWalk)->Unit(benchmark::kMicrosecond);
 
 void DrawFrames(benchmark::State& state, ZVideoDevice* device) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     const long before = zbench::StatusKiB("VmHWM:");
     Scene scene;
     if (!scene.Open(device)) {

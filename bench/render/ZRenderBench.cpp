@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/support/BenchData.h"
 #include "foundation/ZDiskFile.h"
 #include "render/ZImageDecoders.h"
 #include "render/ZPerspectiveView.h"
@@ -51,6 +52,8 @@ void BM_CopyFloor512(benchmark::State& state) {
 BENCHMARK(BM_CopyFloor512);
 
 void BM_JpegDecode(benchmark::State& state) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     const std::string file = Slurp(DUSK_TESTDATA_DIR "/jpeg/testorig.jpg");
     for (auto _ : state) {
         std::unique_ptr<ZBitmap> image(ZDecodeJpeg(Bytes(file), file.size()));
@@ -60,6 +63,8 @@ void BM_JpegDecode(benchmark::State& state) {
 BENCHMARK(BM_JpegDecode);
 
 void BM_JpegLibraryFloor(benchmark::State& state) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     const std::string file = Slurp(DUSK_TESTDATA_DIR "/jpeg/testorig.jpg");
     std::vector<uint8_t> pixels(1 << 20);
     for (auto _ : state) {
@@ -84,6 +89,8 @@ void BM_JpegLibraryFloor(benchmark::State& state) {
 BENCHMARK(BM_JpegLibraryFloor);
 
 void BM_WadLumpDecode(benchmark::State& state) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     const std::string file = Slurp(DUSK_TESTDATA_DIR "/maps/bsp30/lqdm2_hl.wad");
     ZMemFile stream(file.data(), int32_t(file.size()));
     std::unique_ptr<ZWadArchive> archive(ZWadArchive::Read(&stream, "bench.wad"));
@@ -101,6 +108,8 @@ void BM_WadLumpDecode(benchmark::State& state) {
 BENCHMARK(BM_WadLumpDecode);
 
 void BM_WadLumpCopyFloor(benchmark::State& state) {
+    if (!zbench::HaveOutsideData(state))
+        return;
     const std::string file = Slurp(DUSK_TESTDATA_DIR "/maps/bsp30/lqdm2_hl.wad");
     ZMemFile stream(file.data(), int32_t(file.size()));
     const int32_t size = 87852; // med_tanwall3

@@ -2,12 +2,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/FuzzScratch.h"
 #include "map/ZWorldMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/dusk-fuzz-" + std::to_string(getpid()) + ".bsp";
+    static FuzzScratch scratch;
+    const std::string path = scratch.File("input.bsp");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<float> path;
         map.FindPath(p, d, path);
     }
-    std::remove(path.c_str());
+    // The map and any side file computed beside it.
+    scratch.Clear();
     return 0;
 }

@@ -8,21 +8,20 @@
 #include <unistd.h>
 
 #include "app/ZGameScene.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace {
 
 struct Session {
     Session() {
-        char pattern[] = "/tmp/dusk_fuzz_save_XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-            folder = dir;
-        if (folder.empty() || chdir(folder.c_str()) != 0)
+        if (chdir(scratch.Folder().c_str()) != 0)
             std::abort();
         // No renderer and no start script: only the world and its verbs.
         scene = new ZGameScene(nullptr);
         scene->SetDelayLimit(0);
     }
-    std::string folder;
+    // The scene's files live in the scratch folder, which goes at exit.
+    FuzzScratch scratch;
     ZGameScene* scene = nullptr;
 };
 
@@ -41,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The replaced objects go, the loaded ones run once.
     session.scene->Update(1.0f / 60.0f);
     session.scene->next = session.scene;
+    session.scratch.Clear();
     return 0;
 }

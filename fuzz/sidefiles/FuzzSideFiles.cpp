@@ -5,14 +5,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/FuzzScratch.h"
 #include "map/ZWalkNodes.h"
 #include "map/ZWorldMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string base = "/tmp/dusk-fuzz-side-" + std::to_string(getpid());
+    static FuzzScratch scratch;
+    static const std::string base = scratch.File("map");
     static bool ready = [] {
         std::ifstream in(DUSK_TESTDATA_DIR "/maps/bsp30/hl_liquids.bsp", std::ios::binary);
         std::vector<char> map((std::istreambuf_iterator<char>(in)),
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const float points[6] = {32, 52, 16, 64, 52, 16};
         map.SetWaypoints(points, 2, 1);
     }
-    std::remove(side.c_str());
+    // Everything but the map: this input's side file and any the map computed.
+    scratch.Clear("map.bsp");
     return 0;
 }

@@ -130,7 +130,7 @@ int RunProgram(const std::string& command) {
 
 TEST(ZAppWindow, OpensACentredWindowAndEndsWithTheScene) {
     WindowApp app;
-    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0) << SDL_GetError();
     EXPECT_EQ(app.width, 640);
     EXPECT_EQ(app.height, 480);
     EXPECT_EQ(app.title, "DuskHall");
@@ -170,7 +170,7 @@ TEST(ZAppWindow, DisplayEventsArriveAsEngineMessages) {
         SDL_PushEvent(&key);
     };
     app.endAfter = 30;
-    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0) << SDL_GetError();
     std::vector<Seen> wanted{{ZMsg::Move, 0, ZMsg::PackXY(30, -40)},
                              {ZMsg::Size, ZMsg::SizeRestored, ZMsg::PackXY(800, 600)},
                              {ZMsg::Paint, 0, 0},
@@ -200,7 +200,7 @@ TEST(ZAppWindow, NothingRunsWhileInactiveAndALongSpellResetsTheSchedule) {
         });
     };
     app.endAfter = 20;
-    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0) << SDL_GetError();
     waker.join();
     ASSERT_GE(app.updateTimes.size(), 4u);
     EXPECT_GE(app.updateTimes[3] - app.updateTimes[2], 1100u);
@@ -231,7 +231,7 @@ TEST(ZAppWindow, BorderlessForFullScreenAndBack) {
         }
     };
     app.endAfter = 6;
-    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0) << SDL_GetError();
     EXPECT_EQ(app.title, "borderless, framed");
     ASSERT_FALSE(app.seen.empty());
     EXPECT_EQ(app.seen.front().message, ZMsg::Paint);
@@ -264,7 +264,7 @@ TEST_P(ZAppClose, ClosingTheWindowEndsTheLoopAndShutsDown) {
             PushWindowEvent(a.Window(), SDL_WINDOWEVENT_CLOSE);
         }
     };
-    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0);
+    EXPECT_EQ(app.Run(nullptr, "Grelmark", "DuskHall"), 0) << SDL_GetError();
     EXPECT_TRUE(app.Saw(ZMsg::Close));
     EXPECT_TRUE(app.Saw(ZMsg::Destroy));
     EXPECT_EQ(app.shutdowns, 1);

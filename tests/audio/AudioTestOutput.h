@@ -1,9 +1,11 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,19 +16,33 @@
 
 namespace dusk::test {
 
+// The mixer reads its configuration once per process, on first use, so one configuration and
+// one output file serve every test of the process: each opened device writes the file anew.
+inline const std::string& ProcessWavePath() {
+    static TempDir dir;
+    static const std::string wave = [] {
+        std::string path = dir.File("out.wav");
+        std::string conf =
+            "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
+            "hrtf = false\n[wave]\nfile = " +
+            path + "\n";
+        WriteFile(dir.File("alsoft.conf"), conf);
+        setenv("ALSOFT_CONF", dir.File("alsoft.conf").c_str(), 1);
+        return path;
+    }();
+    return wave;
+}
+
 // Runs the audio device of the built plug-in with the mixer writing its output to a WAVE file,
 // so that tests can check what would have been heard.
 class AudioTestOutput {
   public:
-    AudioTestOutput() {
-        wavePath = dir.File("out.wav");
-        std::string conf =
-            "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
-            "hrtf = false\n[wave]\nfile = " +
-            wavePath + "\n";
-        WriteFile(dir.File("alsoft.conf"), conf);
-        // The mixer reads its configuration once per process, on first use.
-        setenv("ALSOFT_CONF", dir.File("alsoft.conf").c_str(), 1);
+    static constexpr int kRate = 44100;
+    static constexpr size_t kFrameBytes = 4; // stereo, 16 bits
+
+    AudioTestOutput() : wavePath(ProcessWavePath()) {
+        // A device that fails to open must not leave the previous test's output to be read.
+        std::remove(wavePath.c_str());
         library = dlopen((BinDir() + "/libgrelmark.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return;
@@ -47,6 +63,18 @@ class AudioTestOutput {
         if (!device && descriptor)
             device = descriptor->Create("", nullptr);
         return device;
+    }
+
+    // Waits until the mixer has written the given stretch of output beyond what it had written at
+    // the call: the mixer runs at its own pace, so a test waits on the output, not on the clock.
+    // eachPoll runs between the checks (a stream's feeding, as the game's frames would do it).
+    bool WaitForOutput(double seconds, const std::function<void()>& eachPoll = {}) {
+        const size_t target = OutputBytes() + static_cast<size_t>(seconds * kRate) * kFrameBytes;
+        return WaitUntil([&] {
+            if (eachPoll)
+                eachPoll();
+            return OutputBytes() >= target;
+        });
     }
 
     // Closes the device (which finishes the file) and returns the interleaved stereo samples.
@@ -71,7 +99,11 @@ class AudioTestOutput {
     }
 
   private:
-    TempDir dir;
+    size_t OutputBytes() const {
+        struct stat st;
+        return stat(wavePath.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    }
+
     std::string wavePath;
     void* library = nullptr;
     ZAudioDevice* descriptor = nullptr;

@@ -19,10 +19,6 @@ using dusk::test::MonoFormat;
 using dusk::test::Rms;
 using dusk::test::Sine;
 
-void Wait(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 int32_t MakeSine(ZAudioDevice* device, double seconds, int32_t flags) {
     ZWaveFormat format = MonoFormat(44100);
     std::vector<int16_t> tone = Sine(44100, seconds, 440.0, 12000.0);
@@ -108,11 +104,11 @@ TEST(ZDirectSoundDeviceTest, PlayedSamplesComeOutAndStopSilences) {
     ASSERT_NE(device, nullptr);
     int32_t h = MakeSine(device, 0.25, 0);
     device->Play(h, 1);
-    Wait(400);
+    ASSERT_TRUE(out.WaitForOutput(0.4));
     EXPECT_GE(device->GetPlayPosition(h), 0);
     device->Stop(h);
     EXPECT_EQ(device->GetPlayPosition(h), -1);
-    Wait(400);
+    ASSERT_TRUE(out.WaitForOutput(0.4));
     std::vector<int16_t> samples = out.Finish();
     size_t frames = samples.size() / 2;
     ASSERT_GT(frames, 44100u / 2);
@@ -131,13 +127,13 @@ TEST(ZDirectSoundDeviceTest, HalfVolumeIsThirtyDecibelsDownOnTheDeviceScale) {
     int32_t half = device->Duplicate(full);
     device->SetVolume(half, 0.5f);
     device->Play(full, 1);
-    Wait(400);
+    ASSERT_TRUE(out.WaitForOutput(0.4));
     device->Stop(full);
-    Wait(200);
+    ASSERT_TRUE(out.WaitForOutput(0.2));
     device->Play(half, 1);
-    Wait(400);
+    ASSERT_TRUE(out.WaitForOutput(0.4));
     device->Stop(half);
-    Wait(200);
+    ASSERT_TRUE(out.WaitForOutput(0.2));
     std::vector<int16_t> samples = out.Finish();
     auto [first, last] = LoudSpan(samples);
     ASSERT_GT(last, first + 10000);
@@ -163,7 +159,7 @@ TEST(ZDirectSoundDeviceTest, SourceToTheRightIsLouderOnTheRight) {
     int32_t h = MakeSine(device, 0.5, 1);
     device->SetPosition(h, 100.0f, 0.0f, 0.0f);
     device->Play(h, 1);
-    Wait(400);
+    ASSERT_TRUE(out.WaitForOutput(0.4));
     std::vector<int16_t> samples = out.Finish();
     size_t frames = samples.size() / 2;
     double left = Rms(samples, 0, frames / 4, frames / 2);
@@ -181,10 +177,9 @@ TEST(ZDirectSoundDeviceTest, DuplicateSharesSamplesAndKeeps3D) {
     device->Release(h); // the copy keeps the shared samples alive
     device->SetPosition(copy, 0.0f, 0.0f, 10.0f);
     device->Play(copy, 0);
-    Wait(50);
     EXPECT_GE(device->GetPlayPosition(copy), 0);
-    Wait(400);
-    EXPECT_EQ(device->GetPlayPosition(copy), -1) << "a one-shot ends by itself";
+    EXPECT_TRUE(dusk::test::WaitUntil([&] { return device->GetPlayPosition(copy) == -1; }))
+        << "a one-shot ends by itself";
     std::vector<int16_t> samples = out.Finish();
     EXPECT_GT(LoudFrames(samples), 44100u / 10);
 }
@@ -220,10 +215,7 @@ TEST(ZDirectSoundDeviceTest, LoopingStreamCrossesItsFileEndWithoutAGap) {
         ZStreamSound stream(device);
         ASSERT_EQ(stream.Load(dir.File("tone.adp").c_str()), 0);
         stream.Play(1);
-        for (int i = 0; i < 250; ++i) { // 2.5 s of frames
-            stream.Update();
-            Wait(10);
-        }
+        EXPECT_TRUE(out.WaitForOutput(2.5, [&] { stream.Update(); }));
         stream.Stop();
     }
     std::vector<int16_t> samples = out.Finish();

@@ -16,7 +16,7 @@
 
 namespace {
 
-using dusk::test::ContentPictureDir;
+using dusk::test::PictureDir;
 
 struct Frame {
     bool ok = false;
@@ -79,7 +79,7 @@ TEST(DemoMapDrawTest, ThePlayersViewsAreClosedAndLit) {
     };
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
-        const std::string base = ContentPictureDir() + "/demo_map_draw_" + s.name;
+        const std::string base = PictureDir() + "/demo_map_draw_" + s.name;
         // Textures alone: the faces close the room around the eye.
         Frame plain = DrawFrom(s.eye, s.yaw, 1, base + "_textures.png");
         ASSERT_TRUE(plain.ok);
@@ -95,7 +95,7 @@ TEST(DemoMapDrawTest, ThePlayersViewsAreClosedAndLit) {
 // Classroom B's desk lamp has a light style of its own: switching its group on brightens the room.
 TEST(DemoMapDrawTest, SwitchingTheDeskLampOnLightsClassroomB) {
     const float eye[3] = {480, 110, 36};
-    const std::string base = ContentPictureDir() + "/demo_map_draw_classroom_b";
+    const std::string base = PictureDir() + "/demo_map_draw_classroom_b";
     Frame off = DrawFrom(eye, 60, 0, base + ".png");
     Frame on = DrawFrom(eye, 60, 0, base + "_lamp.png", "lamp_b");
     ASSERT_TRUE(off.ok && on.ok);

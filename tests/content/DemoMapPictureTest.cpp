@@ -17,7 +17,7 @@
 
 namespace {
 
-using dusk::test::ContentPictureDir;
+using dusk::test::PictureDir;
 using dusk::test::RgbPicture;
 using dusk::test::SaveRgbPng;
 
@@ -153,7 +153,7 @@ TEST(DemoMapPictureTest, ViewsFromInsideHitAFaceEverywhere) {
         int holes = 0;
         RgbPicture picture = View(caster, shot.eye, shot.yaw, holes);
         EXPECT_EQ(holes, 0) << shot.name;
-        EXPECT_TRUE(SaveRgbPng(ContentPictureDir() + "/demo_map_" + shot.name + ".png", picture));
+        EXPECT_TRUE(SaveRgbPng(PictureDir() + "/demo_map_" + shot.name + ".png", picture));
     }
 }
 
@@ -171,8 +171,8 @@ TEST(DemoMapPictureTest, LightMapPagesAsPictures) {
                 uint8_t* out = picture.At(x, y);
                 out[0] = bgr[2], out[1] = bgr[1], out[2] = bgr[0];
             }
-        EXPECT_TRUE(SaveRgbPng(
-            ContentPictureDir() + "/demo_map_lightmap" + std::to_string(i) + ".png", picture));
+        EXPECT_TRUE(
+            SaveRgbPng(PictureDir() + "/demo_map_lightmap" + std::to_string(i) + ".png", picture));
     }
 }
 

@@ -61,10 +61,5 @@ inline bool SaveRgbPng(const std::string& path, const RgbPicture& picture) {
 }
 
 // Where this run's pictures are kept for looking at.
-inline std::string ContentPictureDir() {
-    std::string dir = BinDir() + "/test_pictures";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
 
 } // namespace dusk::test

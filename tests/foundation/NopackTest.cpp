@@ -36,20 +36,20 @@ void MakeInput(const std::string& dir) {
         fs::copy_file(TestData(std::string("jpeg/") + name), dir + "/jpeg/" + name);
 }
 
-class NopackTest : public testing::Test {
+class NopackOutsideData : public OutsideData {
   protected:
-    NopackTest() : cd(dir.Path()) {}
-    ~NopackTest() override { ZUnmountPacks(); }
+    NopackOutsideData() : cd(dir.Path()) {}
+    ~NopackOutsideData() override { ZUnmountPacks(); }
     void SetUp() override {
-        if (!fs::is_directory(TestData("bmp/g")))
-            GTEST_SKIP() << "test data not found at " << TestDataDir();
-        MakeInput("in");
+        OutsideData::SetUp();
+        if (!IsSkipped())
+            MakeInput("in");
     }
     TempDir dir;
     ScopedChdir cd;
 };
 
-TEST_F(NopackTest, CreateExtractRoundTripsByteForByte) {
+TEST_F(NopackOutsideData, CreateExtractRoundTripsByteForByte) {
     ASSERT_EQ(Nopack("create game.nop in"), 0);
     ASSERT_EQ(Nopack("extract game.nop out"), 0);
     int files = 0;
@@ -69,7 +69,7 @@ TEST_F(NopackTest, CreateExtractRoundTripsByteForByte) {
     EXPECT_EQ(ReadFile("again.nop"), ReadFile("game.nop"));
 }
 
-TEST_F(NopackTest, MembersReadThroughTheEngineStreams) {
+TEST_F(NopackOutsideData, MembersReadThroughTheEngineStreams) {
     ASSERT_EQ(Nopack("create game.nop in"), 0);
     ZMountPack("game.nop");
     ASSERT_NE(ZMountedPacks(), nullptr);
@@ -86,7 +86,7 @@ TEST_F(NopackTest, MembersReadThroughTheEngineStreams) {
     EXPECT_GT(compressed, 20);
 }
 
-TEST_F(NopackTest, ListAndCat) {
+TEST_F(NopackOutsideData, ListAndCat) {
     ASSERT_EQ(Nopack("create game.nop in"), 0);
     std::string listing;
     ASSERT_EQ(Nopack("list game.nop", &listing), 0);
@@ -98,7 +98,7 @@ TEST_F(NopackTest, ListAndCat) {
     EXPECT_EQ(Nopack("cat game.nop nothing"), 1);
 }
 
-TEST_F(NopackTest, ErrorsAndRefusals) {
+TEST_F(NopackOutsideData, ErrorsAndRefusals) {
     EXPECT_EQ(Nopack(""), 2);
     EXPECT_EQ(Nopack("frobnicate x"), 2);
     EXPECT_EQ(Nopack("list missing.nop"), 1);

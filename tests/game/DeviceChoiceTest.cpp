@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 #include "devices/ZDeviceChoice.h"
@@ -86,7 +85,8 @@ TEST(DeviceChoice, SettingsValueIsReadWholeOrNotAtAll) {
 // process; unloaded with the plug-in, they could no longer be told apart from our own leaks. The
 // driver and the plug-in stay loaded for the whole run.
 ZDeviceManager& Manager() {
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    static const bool pinned = PinSoftwareGlDriver();
+    (void)pinned;
     static ZDeviceManager* manager = new ZDeviceManager(BinDir().c_str());
     return *manager;
 }

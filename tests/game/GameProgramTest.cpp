@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -91,7 +90,8 @@ class GameProgram : public ::testing::Test {
     static std::string GlDevice() {
         // The plug-in and its GL driver stay loaded to the end of the run: the driver's lasting
         // allocations only look lost once its library is unloaded.
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        if (!PinSoftwareGlDriver())
+            return {};
         static ZDeviceManager* manager = new ZDeviceManager(BinDir().c_str());
         for (const char* n = manager->VideoDeviceNames(); *n; n += std::strlen(n) + 1)
             if (std::strcmp(n, "SoftwareRenderer") != 0)
@@ -101,6 +101,9 @@ class GameProgram : public ::testing::Test {
 
     TempDir dir;
 };
+
+// The tests that show a level of a real map from the outside data.
+using GameProgramOutsideData = GameProgram;
 
 TEST_F(GameProgram, SoftwareDeviceRunsAndTakesAScreenshot) {
     ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 30 --shot 10"), 0)
@@ -114,7 +117,9 @@ TEST_F(GameProgram, SoftwareDeviceRunsAndTakesAScreenshot) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("capture/dusk001.bmp")));
 }
 
-TEST_F(GameProgram, SoftwareDeviceShowsALevel) {
+TEST_F(GameProgramOutsideData, SoftwareDeviceShowsALevel) {
+    if (!HasTestData())
+        GTEST_SKIP() << MissingTestDataLine();
     ASSERT_EQ(
         RunGame("--video SoftwareRenderer --mode WindowMode --frames 12 --shot 10 " + RealLevel()),
         0)
@@ -130,7 +135,7 @@ TEST_F(GameProgram, SoftwareDeviceShowsALevel) {
 TEST_F(GameProgram, GlDeviceRunsAndTakesScreenshots) {
     const std::string gl = GlDevice();
     if (gl.empty())
-        GTEST_SKIP() << "no GL video device on this display";
+        GTEST_SKIP() << "no software GL driver or GL video device on this display";
     ASSERT_EQ(RunGame("--video '" + gl + "' --mode WindowMode --frames 30 --shot 10,20"), 0)
         << Err();
     for (const char* name : {"capture/dusk000.bmp", "capture/dusk001.bmp"}) {
@@ -142,10 +147,12 @@ TEST_F(GameProgram, GlDeviceRunsAndTakesScreenshots) {
     }
 }
 
-TEST_F(GameProgram, GlDeviceShowsALevel) {
+TEST_F(GameProgramOutsideData, GlDeviceShowsALevel) {
+    if (!HasTestData())
+        GTEST_SKIP() << MissingTestDataLine();
     const std::string gl = GlDevice();
     if (gl.empty())
-        GTEST_SKIP() << "no GL video device on this display";
+        GTEST_SKIP() << "no software GL driver or GL video device on this display";
     ASSERT_EQ(
         RunGame("--video '" + gl + "' --mode WindowMode --frames 12 --shot 10 " + RealLevel()), 0)
         << Err();

@@ -13,6 +13,8 @@ using namespace dusk::test;
 
 namespace {
 
+using GameSceneOutsideData = GameSceneTest;
+
 TEST_F(GameSceneTest, StartUpRunsTheStartScriptAndNamesTheWorld) {
     EXPECT_EQ(scene->FindObject("main"), static_cast<ZObjBase*>(scene.get()));
     auto* parser = dynamic_cast<ZScriptParser*>(scene->FindObject("ScriptParser"));
@@ -188,7 +190,9 @@ TEST_F(GameSceneTest, DemoStartScriptNamesItsLevelBackground) {
     EXPECT_EQ(scene->FindObject("레벨"), nullptr);
 }
 
-TEST_F(GameSceneTest, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) {
+TEST_F(GameSceneOutsideData, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) {
+    if (!HasTestData())
+        GTEST_SKIP() << MissingTestDataLine();
     settings.map = TestData("maps/bsp29/lqdm2.bsp");
     StartIn(kScript);
     // The map's textures need the palette of its folder's data.

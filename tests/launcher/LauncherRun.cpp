@@ -1,5 +1,8 @@
 #include "tests/launcher/LauncherRun.h"
 
+// Before the X headers, whose macros (None, Bool) would break the test framework's names.
+#include "tests/support/TestSupport.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
@@ -11,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -70,8 +72,16 @@ LauncherRun::LauncherRun(const Options& options) : folder(options.folder) {
 
 LauncherRun::~LauncherRun() {
     if (Running()) {
+        // SDL (loaded with the plug-ins) turns SIGTERM into a quit event, which a launcher held in
+        // a modal dialog never reads: a launcher still there after a while is killed.
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (Running() && std::chrono::steady_clock::now() < end)
+            usleep(10000);
+        if (Running()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
 }
 
@@ -142,6 +152,10 @@ void PointerToScreen(int x, int y) {
 void ClickAt(unsigned long window, int x, int y) {
     PointerTo(window, x, y);
     Run("xdotool click 1");
+}
+
+void FocusWindow(unsigned long window) {
+    Run("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
 }
 
 void PressKey(const char* key) {

@@ -48,6 +48,8 @@ void PointerTo(unsigned long window, int x, int y);
 void PointerToScreen(int x, int y);
 void ClickAt(unsigned long window, int x, int y);
 void PressKey(const char* key);
+// Gives a window the keyboard (no window manager does it under a bare display server).
+void FocusWindow(unsigned long window);
 
 // A window's pixels as 0xRRGGBB, the top row first.
 struct WindowPicture {

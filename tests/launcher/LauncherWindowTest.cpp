@@ -432,6 +432,7 @@ TEST_F(LauncherWindowTest, BadInputIsToldAndTheLauncherKeepsRunning) {
             if (std::string(c.name) == "device without modes") {
                 // The second plug-in's list: "FakeVideo", then devices without modes.
                 PointerTo(dialog, 60, 70);
+                FocusWindow(dialog);
                 PressKey("Down");
                 ASSERT_TRUE(run.WaitForErr("offers no modes")) << run.Err();
                 ClickAt(dialog, kSetX, kSetY);

@@ -20,6 +20,8 @@
 
 namespace {
 
+using LightGroupOutsideData = dusk::test::OutsideData;
+
 using dusk::test::LumpLength;
 using dusk::test::LumpOffset;
 using dusk::test::Poke32;
@@ -45,7 +47,7 @@ std::string SwitchableMap() {
     return bytes;
 }
 
-TEST(LightGroupTest, SwitchingAStyleChangesOnlyItsFaces) {
+TEST_F(LightGroupOutsideData, SwitchingAStyleChangesOnlyItsFaces) {
     TempDir dir;
     WriteFile(dir.File("hall.bsp"), SwitchableMap());
     // A real device, so that light-map pages and blocks get handles of their own.
@@ -75,7 +77,7 @@ TEST(LightGroupTest, SwitchingAStyleChangesOnlyItsFaces) {
     EXPECT_EQ(map.FaceLights()[1].currentU, map.FaceLights()[1].pageU) << "untouched";
 }
 
-TEST(LightGroupTest, DynamicLightsBrightenNearbyFacesForOneRound) {
+TEST_F(LightGroupOutsideData, DynamicLightsBrightenNearbyFacesForOneRound) {
     ZSoftwareDevice device(64, 64);
     ZRenderer renderer;
     renderer.video = &device;
@@ -105,7 +107,7 @@ TEST(LightGroupTest, DynamicLightsBrightenNearbyFacesForOneRound) {
     EXPECT_EQ(map.AddDynamicLight(at, 0x00FFFFFF, 300), 16) << "at most 16 a round";
 }
 
-TEST(LightGroupTest, WaypointGraphIsDrawnAsLines) {
+TEST_F(LightGroupOutsideData, WaypointGraphIsDrawnAsLines) {
     ZSoftwareDevice device(320, 240);
     ZRenderer renderer;
     renderer.video = &device;
@@ -129,7 +131,7 @@ TEST(LightGroupTest, WaypointGraphIsDrawnAsLines) {
     EXPECT_GT(lit, 50) << "links and crosses show";
 }
 
-TEST(LightGroupTest, FlaresFadeInFastAndOutSlowly) {
+TEST_F(LightGroupOutsideData, FlaresFadeInFastAndOutSlowly) {
     ZSoftwareDevice device(160, 120);
     ZRenderer renderer;
     renderer.video = &device;
@@ -176,7 +178,7 @@ TEST(LightGroupTest, FlaresFadeInFastAndOutSlowly) {
     EXPECT_FLOAT_EQ(map.FlareFade(chosen), 0.0f);
 }
 
-TEST(LightGroupTest, SavedLevelSwitchesItsGroupsOnAgain) {
+TEST_F(LightGroupOutsideData, SavedLevelSwitchesItsGroupsOnAgain) {
     TempDir dir;
     ScopedChdir here(dir.Path());
     WriteFile("hall.bsp", SwitchableMap());

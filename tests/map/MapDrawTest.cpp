@@ -17,6 +17,9 @@
 
 namespace {
 
+using MapDrawOutsideData = dusk::test::OutsideData;
+
+using dusk::test::PictureDir;
 using dusk::test::ReadFile;
 using dusk::test::RealMap;
 using dusk::test::ScopedChdir;
@@ -80,18 +83,18 @@ Frame DrawFrom(const char* name, float yaw, const char* wad, const std::string& 
     return f;
 }
 
-TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
+TEST_F(MapDrawOutsideData, RealMapsShowTheRoomAroundTheStart) {
     struct Case {
         const char* map;
         const char* wad;
         float yaw;
-        const char* picture;
+        std::string picture;
         int litPercent; // of the screen not black with light maps
     } cases[] = {
-        {"bsp29/lqdm2", nullptr, 0.0f, "/tmp/map_lqdm2", 40},
-        {"bsp29/lqdm2", nullptr, 3.14159f, "/tmp/map_lqdm2_back", 30},
-        {"bsp30/lqdm2_hl", "bsp30/lqdm2_hl.wad", 1.5708f, "/tmp/map_lqdm2_hl", 30},
-        {"bsp30/hl_basic", "bsp30/deprecated/hlwad.wad", 0.0f, "/tmp/map_hl_basic", 2},
+        {"bsp29/lqdm2", nullptr, 0.0f, PictureDir() + "/map_lqdm2", 40},
+        {"bsp29/lqdm2", nullptr, 3.14159f, PictureDir() + "/map_lqdm2_back", 30},
+        {"bsp30/lqdm2_hl", "bsp30/lqdm2_hl.wad", 1.5708f, PictureDir() + "/map_lqdm2_hl", 30},
+        {"bsp30/hl_basic", "bsp30/deprecated/hlwad.wad", 0.0f, PictureDir() + "/map_hl_basic", 2},
     };
     for (const Case& c : cases) {
         // Textures alone: the room's faces cover the whole screen.
@@ -107,7 +110,7 @@ TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
     }
 }
 
-TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
+TEST_F(MapDrawOutsideData, AVersion30MapBringsTheArchivesItNames) {
     ZSoftwareDevice device(64, 64);
     ZRenderer renderer;
     ZInstallMapMakers(renderer);
@@ -123,14 +126,15 @@ TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
     EXPECT_GT(textured, named / 2) << textured << " of " << named;
 }
 
-TEST(MapDrawTest, ADynamicLightBrightensTheRoom) {
-    Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_nolight.png");
-    Frame lit = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, "/tmp/map_lqdm2_dynamic.png", 0, 400);
+TEST_F(MapDrawOutsideData, ADynamicLightBrightensTheRoom) {
+    Frame plain = DrawFrom("bsp29/lqdm2", 0.0f, nullptr, PictureDir() + "/map_lqdm2_nolight.png");
+    Frame lit =
+        DrawFrom("bsp29/lqdm2", 0.0f, nullptr, PictureDir() + "/map_lqdm2_dynamic.png", 0, 400);
     ASSERT_TRUE(lit.ok);
     EXPECT_GT(lit.lit, plain.lit + plain.total / 20);
 }
 
-TEST(MapDrawTest, TheLevelObjectAnswersForItsMap) {
+TEST_F(MapDrawOutsideData, TheLevelObjectAnswersForItsMap) {
     // The level object answers for the map.
     TempDir dir;
     ScopedChdir here(dir.Path());

@@ -10,6 +10,8 @@
 
 namespace {
 
+using ZSideFilesOutsideData = dusk::test::OutsideData;
+
 using dusk::test::ReadFile;
 using dusk::test::RealMap;
 using dusk::test::TempDir;
@@ -39,7 +41,7 @@ bool SameLights(const ZWorldMap& a, const ZWorldMap& b) {
     return true;
 }
 
-TEST(ZSideFilesTest, ComputedThenWrittenThenReadBackIdentical) {
+TEST_F(ZSideFilesOutsideData, ComputedThenWrittenThenReadBackIdentical) {
     MapCopy copy("bsp29/lqdm2");
     ZWorldMap computed(nullptr);
     ASSERT_TRUE(computed.LoadMap(copy.path.c_str()));
@@ -60,7 +62,7 @@ TEST(ZSideFilesTest, ComputedThenWrittenThenReadBackIdentical) {
     EXPECT_TRUE(SameLights(loaded, computed));
 }
 
-TEST(ZSideFilesTest, FilesOfAnotherMapOrShortFilesAreIgnored) {
+TEST_F(ZSideFilesOutsideData, FilesOfAnotherMapOrShortFilesAreIgnored) {
     MapCopy other("bsp30/hl_liquids");
     ZWorldMap small(nullptr);
     ASSERT_TRUE(small.LoadMap(other.path.c_str()));
@@ -99,7 +101,7 @@ size_t LinkCount(const ZWorldMap& map) {
     return map.WaypointLinks().size();
 }
 
-TEST(ZSideFilesTest, WaypointLinksThatADetourBarelyLengthensArePruned) {
+TEST_F(ZSideFilesOutsideData, WaypointLinksThatADetourBarelyLengthensArePruned) {
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
     const float* s = map.StartPosition();
@@ -114,7 +116,7 @@ TEST(ZSideFilesTest, WaypointLinksThatADetourBarelyLengthensArePruned) {
     EXPECT_EQ(LinkCount(map), 6u) << "0.8 x 2 > 1: all three links stay";
 }
 
-TEST(ZSideFilesTest, WaypointFileIsTakenOnlyWhenItMatches) {
+TEST_F(ZSideFilesOutsideData, WaypointFileIsTakenOnlyWhenItMatches) {
     MapCopy copy("bsp29/lqdm2");
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(copy.path.c_str()));
@@ -135,7 +137,7 @@ TEST(ZSideFilesTest, WaypointFileIsTakenOnlyWhenItMatches) {
     EXPECT_FALSE(map.SideFilesUsed().waypoints) << "one coordinate differs: rebuilt";
 }
 
-TEST(ZSideFilesTest, PathsRunBetweenRoomsThroughClearSteps) {
+TEST_F(ZSideFilesOutsideData, PathsRunBetweenRoomsThroughClearSteps) {
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
     // Waypoints at the centres of the open leaves (a dense graph standing in for walk nodes).
@@ -173,7 +175,7 @@ TEST(ZSideFilesTest, PathsRunBetweenRoomsThroughClearSteps) {
     EXPECT_EQ(found, 3);
 }
 
-TEST(ZSideFilesTest, FloorMaterialsComputedOrTakenFromAMatchingFile) {
+TEST_F(ZSideFilesOutsideData, FloorMaterialsComputedOrTakenFromAMatchingFile) {
     MapCopy copy("bsp29/lqdm2");
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(copy.path.c_str()));

@@ -12,6 +12,8 @@
 
 namespace {
 
+using ZWorldMapOutsideData = dusk::test::OutsideData;
+
 using dusk::test::LumpLength;
 using dusk::test::LumpOffset;
 using dusk::test::Poke16;
@@ -44,7 +46,7 @@ const Figures kMaps[] = {
     {"bsp30/lqdm2_hl", 30, 3617, 856, 1498, 3990, 20, 47, true, {-96, 784, 376}},
 };
 
-TEST(ZWorldMapTest, RealMapsLoadWithTheirFigures) {
+TEST_F(ZWorldMapOutsideData, RealMapsLoadWithTheirFigures) {
     for (const Figures& f : kMaps) {
         ZWorldMap map(nullptr);
         ASSERT_TRUE(map.LoadMap(RealMap(f.name).c_str())) << f.name << ": " << map.Error();
@@ -76,7 +78,7 @@ TEST(ZWorldMapTest, RealMapsLoadWithTheirFigures) {
     }
 }
 
-TEST(ZWorldMapTest, TextureKindsFollowTheirNames) {
+TEST_F(ZWorldMapOutsideData, TextureKindsFollowTheirNames) {
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
     for (const ZMapTexture& t : map.Textures()) {
@@ -88,7 +90,7 @@ TEST(ZWorldMapTest, TextureKindsFollowTheirNames) {
     }
 }
 
-TEST(ZWorldMapTest, RayDownFromTheStartHitsTheFloor) {
+TEST_F(ZWorldMapOutsideData, RayDownFromTheStartHitsTheFloor) {
     for (const char* name : {"bsp29/lqdm2", "bsp30/lqdm2_hl", "bsp30/hl_basic"}) {
         ZWorldMap map(nullptr);
         ASSERT_TRUE(map.LoadMap(RealMap(name).c_str()));
@@ -108,7 +110,7 @@ TEST(ZWorldMapTest, RayDownFromTheStartHitsTheFloor) {
     }
 }
 
-TEST(ZWorldMapTest, SweepIntoAWallStopsOnTheWallPlane) {
+TEST_F(ZWorldMapOutsideData, SweepIntoAWallStopsOnTheWallPlane) {
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
     // The start touches the grown floor of the collision hulls; lift it clear.
@@ -136,7 +138,7 @@ TEST(ZWorldMapTest, SweepIntoAWallStopsOnTheWallPlane) {
     EXPECT_LE(map.TraceHull(s, d, 0, nullptr), map.TraceRay(s, d));
 }
 
-TEST(ZWorldMapTest, TraceEdgeCases) {
+TEST_F(ZWorldMapOutsideData, TraceEdgeCases) {
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
     const float* s = map.StartPosition();
@@ -158,7 +160,7 @@ TEST(ZWorldMapTest, TraceEdgeCases) {
     EXPECT_EQ(map.TraceRay(s, toFloor), 1.0f);
 }
 
-TEST(ZWorldMapTest, EntitiesAndLightGroups) {
+TEST_F(ZWorldMapOutsideData, EntitiesAndLightGroups) {
     ZWorldMap map(nullptr);
     ASSERT_TRUE(map.LoadMap(RealMap("bsp29/lqdm2").c_str()));
     int lights = 0;
@@ -197,7 +199,7 @@ TEST(ZWorldMapTest, LightmapBlocksShareAPage) {
 }
 
 // Damaged copies of a real map are refused with a reason, never read outside the data.
-TEST(ZWorldMapTest, DamagedMapsAreRefused) {
+TEST_F(ZWorldMapOutsideData, DamagedMapsAreRefused) {
     const std::string good = ReadFile(RealMap("bsp29/lqdm2"));
     ASSERT_GT(good.size(), 1000u);
     struct Case {
@@ -266,7 +268,7 @@ TEST(ZWorldMapTest, DamagedMapsAreRefused) {
 // Texture axes of absurd scale give light-map extents no integer holds: the extents are cut to
 // the largest light map, which then asks for more samples than the face has, so the map is
 // refused (and nothing overflows on the way).
-TEST(ZWorldMapTest, HugeTextureAxesAreCutNotOverflowed) {
+TEST_F(ZWorldMapOutsideData, HugeTextureAxesAreCutNotOverflowed) {
     std::string bytes = ReadFile(RealMap("bsp30/hl_basic"));
     const int32_t texInfos = LumpLength(bytes, TexInfo) / 40;
     for (int32_t i = 0; i < texInfos; ++i) {

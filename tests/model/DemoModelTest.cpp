@@ -213,7 +213,7 @@ std::vector<uint16_t> DrawGuard(float time, const std::string& png, bool close =
 }
 
 TEST(DemoModels, TheGuardDrawnWalkingOnTheSoftwareDevice) {
-    const std::string dir = ContentPictureDir();
+    const std::string dir = PictureDir();
     const auto a = DrawGuard(0.0f, dir + "/demo_guard_walk_0.png");
     const auto b = DrawGuard(0.25f, dir + "/demo_guard_walk_1.png");
     ASSERT_EQ(a.size(), 320u * 240u);

@@ -97,10 +97,10 @@ int Draw(ZModel& m, float time, const char* motion, const std::string& png,
     return n;
 }
 
-TEST(ImportedModels, CountsBindPoseKeysAndPictures) {
+TEST(ImportedModelsOutsideData, CountsBindPoseKeysAndPictures) {
     const std::string dir = TestData("models");
     if (!std::ifstream(dir + "/simple_skin.gltf"))
-        GTEST_SKIP() << "no outside test data in " << TestDataDir();
+        GTEST_SKIP() << MissingTestDataLine();
     const char* files[] = {"animation_with_skeleton.fbx",
                            "WusonSMD.smd",
                            "01_01.bvh",
@@ -177,7 +177,7 @@ TEST(ImportedModels, CountsBindPoseKeysAndPictures) {
         aiReleaseImport(s);
         // Pictures at two times of the motion: the figure is there, and moves when it has one.
         std::vector<uint16_t> a, b;
-        const std::string base = ContentPictureDir() + "/imported_" + std::string(file);
+        const std::string base = PictureDir() + "/imported_" + std::string(file);
         const float end = motion ? m.Timeline().motions[0]->end : 0;
         EXPECT_GT(Draw(m, 0, motion, base + "_0.png", a), 300);
         EXPECT_GT(Draw(m, end * 0.3f, motion, base + "_1.png", b), 300);

@@ -52,7 +52,7 @@ std::vector<uint16_t> DrawAt(const std::string& bytes, float time, const std::st
 
 TEST(ModelDraw, APosedLitFigureOnTheSoftwareDevice) {
     const std::string bytes = ZWritePet(SwingingFigure());
-    const std::string dir = ContentPictureDir();
+    const std::string dir = PictureDir();
     auto rest = DrawAt(bytes, 0.0f, dir + "/model_swing_0.png");
     auto swung = DrawAt(bytes, 0.5f, dir + "/model_swing_1.png");
     // The body is in the middle, lit on its front; the corners stay clear.

@@ -157,11 +157,11 @@ TEST(AseReader, BadRecordsAreSkippedAndBadFilesRefused) {
 }
 
 // The real exports: as many faces as the import library reads.
-TEST(AseReader, RealExportsKeepTheirFaces) {
+TEST(AseReaderOutsideData, RealExportsKeepTheirFaces) {
     const std::string dir = dusk::test::TestData("ase");
     std::ifstream probe(dir + "/anim.ASE");
     if (!probe)
-        GTEST_SKIP() << "no outside test data in " << dusk::test::TestDataDir();
+        GTEST_SKIP() << dusk::test::MissingTestDataLine();
     const struct {
         const char* file;
         int faces;
@@ -193,11 +193,11 @@ TEST(AseReader, RealExportsKeepTheirFaces) {
 // The normals the reader computes for faces without any point the way the exporter's own normals
 // do: each real export read without its normal records has, at every vertex, a normal that one
 // of the file's normals at the same place agrees with.
-TEST(AseReader, ComputedNormalsPointAsTheExportersDo) {
+TEST(AseReaderOutsideData, ComputedNormalsPointAsTheExportersDo) {
     const std::string dir = dusk::test::TestData("ase");
     std::ifstream probe(dir + "/anim.ASE");
     if (!probe)
-        GTEST_SKIP() << "no outside test data in " << dusk::test::TestDataDir();
+        GTEST_SKIP() << dusk::test::MissingTestDataLine();
     for (const char* file : {"anim.ASE", "anim2.ASE", "RotatingCube.ASE", "CameraRollAnim.ase"}) {
         SCOPED_TRACE(file);
         std::ifstream in(dir + "/" + file);

@@ -43,6 +43,8 @@ void ExpectSameRows(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
 // In the game the parser lists the players with their latencies at the right and, while the
 // input line is open, the chat list and the line being typed with its cursor.
 TEST(NetParserDraw, PlayersChatAndTheInputLineInTheirPlaces) {
+    // The parser reads the demo's font from the data folder of the build.
+    dusk::test::ScopedChdir inBin(dusk::test::BinDir());
     PictureScene scene(W, H);
     ZSetCurrentRenderer(&scene.renderer);
     ZWorld world;

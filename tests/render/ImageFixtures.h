@@ -55,8 +55,9 @@ inline std::string MakeBmp(int width, int height, int bits, int colours = 0) {
     return s;
 }
 
-// A baseline JPEG of a smooth gradient, grey (1 channel) or colour (3).
-inline std::string MakeJpeg(int width, int height, int channels) {
+// A baseline JPEG of a smooth gradient, grey (1 channel) or colour (3); arithmetic: coded with
+// the arithmetic coder instead of Huffman tables.
+inline std::string MakeJpeg(int width, int height, int channels, bool arithmetic = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -70,6 +71,7 @@ inline std::string MakeJpeg(int width, int height, int channels) {
     info.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(size_t(width) * channels);
     while (info.next_scanline < info.image_height) {
@@ -84,6 +86,44 @@ inline std::string MakeJpeg(int width, int height, int channels) {
     std::string bytes(reinterpret_cast<char*>(out), size);
     jpeg_destroy_compress(&info);
     free(out);
+    return bytes;
+}
+
+// Where the entropy-coded data of a JPEG's first scan begins (after its SOS segment), or 0.
+inline size_t JpegScanStart(const std::string& jpeg) {
+    for (size_t i = 2; i + 4 <= jpeg.size(); ++i)
+        if (uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == 0xDA)
+            return i + 2 + (size_t(uint8_t(jpeg[i + 2])) << 8 | uint8_t(jpeg[i + 3]));
+    return 0;
+}
+
+// Damaged copies of a JPEG for the decoder's refusals, each still ending in an EOI marker so
+// that the library never reaches the end of its input.
+// The scan cut in the middle: the entropy decoder meets the EOI marker early.
+inline std::string JpegScanCutShort(const std::string& jpeg) {
+    const size_t start = JpegScanStart(jpeg);
+    return jpeg.substr(0, start + (jpeg.size() - 2 - start) / 3) + "\xFF\xD9";
+}
+// A stretch of the scan overwritten with bytes that are not a valid code sequence.
+inline std::string JpegScanGarbled(const std::string& jpeg) {
+    std::string bytes = jpeg;
+    const size_t start = JpegScanStart(jpeg);
+    for (size_t i = start + 8; i < start + 40 && i + 2 < bytes.size(); ++i)
+        bytes[i] = char(i * 97 % 251 == 0xFF ? 0x00 : i * 97 % 251);
+    return bytes;
+}
+// The frame header (SOF0) declaring another size; the data stays that of the small picture.
+inline std::string JpegDeclaring(const std::string& jpeg, uint16_t width, uint16_t height) {
+    std::string bytes = jpeg;
+    for (size_t i = 2; i + 9 <= bytes.size(); ++i)
+        if (uint8_t(bytes[i]) == 0xFF &&
+            (uint8_t(bytes[i + 1]) == 0xC0 || uint8_t(bytes[i + 1]) == 0xC9)) {
+            bytes[i + 5] = char(height >> 8);
+            bytes[i + 6] = char(height);
+            bytes[i + 7] = char(width >> 8);
+            bytes[i + 8] = char(width);
+            break;
+        }
     return bytes;
 }
 

@@ -13,6 +13,10 @@ using dusk::test::TestData;
 
 namespace {
 
+using JpegDecoderOutsideData = dusk::test::OutsideData;
+
+using BmpSuiteOutsideData = dusk::test::OutsideData;
+
 std::unique_ptr<ZBitmap> Decode(const std::string& bytes, bool jpeg = false) {
     auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     return std::unique_ptr<ZBitmap>(jpeg ? ZDecodeJpeg(data, bytes.size())
@@ -31,7 +35,7 @@ uint32_t Colour(const ZBitmap& b, int x, int y) {
 }
 
 // Every file of the good set either loads as one of the layouts kept, or is refused.
-TEST(BmpSuite, EveryFileLoadsRightOrIsRefused) {
+TEST_F(BmpSuiteOutsideData, EveryFileLoadsRightOrIsRefused) {
     const std::map<std::string, int> kept = {
         {"pal8.bmp", 8},        {"pal8-0.bmp", 8}, {"pal8gs.bmp", 8},    {"pal8nonsquare.bmp", 8},
         {"pal8v4.bmp", 8},      {"pal8v5.bmp", 8}, {"pal8w124.bmp", 8},  {"pal8w125.bmp", 8},
@@ -137,7 +141,36 @@ TEST(BmpDecoder, RefusesAbsurdHeaders) {
     EXPECT_TRUE(Decode(unpadded.substr(0, unpadded.size() - 3)));
 }
 
-TEST(JpegDecoder, MatchesTheReferenceDecodePixelForPixel) {
+// Damaged streams made from pictures encoded here: each is refused, whether the library warns of
+// corrupt data, says nothing (an arithmetic-coded scan that stops early) or would have to give
+// far more pixels than the data can hold.
+TEST(JpegDecoder, DamagedStreamsAreRefused) {
+    const std::string huffman = fixtures::MakeJpeg(64, 48, 3);
+    const std::string arithmetic = fixtures::MakeJpeg(64, 128, 3, true);
+    // Whole streams of either coding, in sizes that end inside a row of blocks, still load.
+    for (bool arith : {false, true})
+        for (auto [w, h] : {std::pair{8, 8}, {33, 70}, {64, 128}, {200, 16}, {17, 300}})
+            for (int channels : {1, 3})
+                EXPECT_TRUE(Decode(fixtures::MakeJpeg(w, h, channels, arith), true))
+                    << w << "x" << h << " channels " << channels << " arithmetic " << arith;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"scan cut short: premature end of data segment", fixtures::JpegScanCutShort(huffman)},
+        {"scan garbled: bad Huffman codes", fixtures::JpegScanGarbled(huffman)},
+        {"arithmetic-coded scan cut short, no warning", fixtures::JpegScanCutShort(arithmetic)},
+        {"frame header declaring 16384 x 5461", fixtures::JpegDeclaring(huffman, 16384, 5461)},
+        {"arithmetic frame header declaring 16384 x 5461",
+         fixtures::JpegDeclaring(arithmetic, 16384, 5461)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.bytes.size(), 4096u) << c.what;
+        EXPECT_FALSE(Decode(c.bytes, true)) << c.what;
+    }
+}
+
+TEST_F(JpegDecoderOutsideData, MatchesTheReferenceDecodePixelForPixel) {
     auto image = Decode(ReadFile(TestData("jpeg/testorig.jpg")), true);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->BitCount(), 24);
@@ -160,7 +193,7 @@ TEST(JpegDecoder, MatchesTheReferenceDecodePixelForPixel) {
         }
 }
 
-TEST(JpegDecoder, RefusesTruncatedAndCorruptData) {
+TEST_F(JpegDecoderOutsideData, RefusesTruncatedAndCorruptData) {
     const std::string whole = ReadFile(TestData("jpeg/testorig.jpg"));
     for (size_t keep :
          {size_t(0), size_t(2), size_t(100), size_t(600), whole.size() / 2, whole.size() - 10})

@@ -21,6 +21,8 @@ using fixtures::Pattern;
 
 namespace {
 
+using TextureArchiveFilesOutsideData = dusk::test::OutsideData;
+
 class TextureTest : public ::testing::Test {
   protected:
     TextureTest() : chdir(dir.Path()) { scene.video = &device; }
@@ -285,7 +287,7 @@ uint32_t Field(const std::string& s, size_t at) {
            uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
-TEST(TextureArchiveFiles, RealArchivesGiveTheirFirstMipLevel) {
+TEST_F(TextureArchiveFilesOutsideData, RealArchivesGiveTheirFirstMipLevel) {
     for (const char* file : {"maps/bsp30/lqdm2_hl.wad", "maps/bsp30/deprecated/hlwad.wad"}) {
         const std::string bytes = ReadFile(TestData(file));
         ASSERT_FALSE(bytes.empty()) << file;

@@ -328,6 +328,21 @@ TEST(ScriptInterpreter, StepBudgetStopsARunawayLoop) {
     EXPECT_NE(f.Global("$n"), "INT 0");
 }
 
+// Joining texts moves their bytes, and those count against the budget as the tokens do: a loop
+// that doubles a text at the bound runs a few rounds on a budget, not thousands.
+TEST(ScriptInterpreter, StepBudgetCountsTheBytesThatJoinsMove) {
+    ScriptFixture f;
+    f.Load("$t = \"ab\"; $n = 0; ScriptMain() { while (1) { $t += $t; $t = $t + $t; $n++; } }",
+           100000);
+    EXPECT_TRUE(f.parser->StepBudgetExhausted());
+    const ZScriptValue* n = f.parser->FindGlobal("$n");
+    ASSERT_NE(n, nullptr);
+    // Ten rounds reach the bound; 100000 steps at 64 bytes each move 6.4 MB more, three rounds.
+    EXPECT_GE(n->intValue, 5);
+    EXPECT_LE(n->intValue, 15);
+    EXPECT_LE(strlen(f.parser->FindGlobal("$t")->Text()), ZScriptParser::kMaxStringLength);
+}
+
 TEST(ScriptInterpreter, LongNamesAreCutTheSameWayEverywhere) {
     ScriptFixture f;
     std::string longName = "$" + std::string(40, 'n');

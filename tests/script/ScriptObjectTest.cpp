@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScriptFixture.h"
+#include "foundation/ZFile.h"
 #include "script/ZLevelFile.h"
 #include "tests/support/TestSupport.h"
 #include "world/ZCommands.h"
@@ -146,6 +147,9 @@ TEST(ScriptInterpreterObject, EqualMessages) {
 
 class ScriptFiles : public ::testing::Test {
   protected:
+    // The first world of the process mounts the pack of the folder it started in, for the life
+    // of the process; these tests read only the files of their own folder.
+    ScriptFiles() { ZUnmountPacks(); }
     TempDir dir;
     ScopedChdir chdir{dir.Path()};
     void Write(const std::string& path, const std::string& text) {

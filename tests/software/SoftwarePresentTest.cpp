@@ -149,7 +149,8 @@ TEST_F(SoftwarePresent, TheWindowDeviceShowsHalfTheClientUnscaledAtTheTopLeft) {
     std::vector<uint16_t> saved(shown.size());
     for (size_t i = 0; i < shown.size(); ++i)
         saved[i] = ZPixelLayout().FromArgb(shown[i]);
-    softtest::SavePng("/tmp/software_window.png", saved.data(), width, height);
+    softtest::SavePng(dusk::test::PictureDir() + "/software_window.png", saved.data(), width,
+                      height);
 
     // A resized window: the next frames are half the new client size.
     SDL_SetWindowSize(window, 400, 300);

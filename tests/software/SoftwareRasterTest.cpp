@@ -4,6 +4,7 @@
 
 #include "plugin/software/ZSoftwareDevice.h"
 #include "tests/software/SoftwareTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 using softtest::Coverage;
 using softtest::Image;
@@ -176,7 +177,8 @@ TEST(SoftwareTextures, AOneToOneQuadReproducesItsTexels) {
             if (device.Pixels()[y * 128 + x] != layout.FromRgb(x * 2, y * 2, ((x ^ y) * 8) & 255))
                 ++wrong;
     EXPECT_EQ(wrong, 0);
-    softtest::SavePng("/tmp/software_quad_1to1.png", device.Pixels(), 128, 128);
+    softtest::SavePng(dusk::test::PictureDir() + "/software_quad_1to1.png", device.Pixels(), 128,
+                      128);
 }
 
 TEST(SoftwareTextures, CuttingAtTheBufferEdgesKeepsEveryTexelInPlace) {

@@ -6,6 +6,7 @@
 #include "bench/software/ZBenchScene.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "tests/software/SoftwareTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ TEST(SoftwareScene, EveryFrameOfTheSameSceneIsTheSamePicture) {
         std::vector<uint16_t> picture(device.Pixels(), device.Pixels() + w * h);
         if (frame == 0) {
             first = picture;
-            softtest::SavePng("/tmp/software_scene.png", picture.data(), w, h);
+            softtest::SavePng(dusk::test::PictureDir() + "/software_scene.png", picture.data(), w,
+                              h);
         } else {
             ASSERT_TRUE(picture == first) << "frame " << frame;
         }

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
+    dusk::test::ExportSanitizerSettings();
     testing::InitGoogleTest(&argc, argv);
     // Listing tests needs no display; running them does.
     if (!testing::GTEST_FLAG(list_tests) && !dusk::test::EnsureDisplay()) {

@@ -87,12 +87,6 @@ bool LoadBmp(const std::string& path, Picture& picture) {
     return true;
 }
 
-std::string PictureDir() {
-    std::string dir = BinDir() + "/test_pictures";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
-
 bool Near(const uint8_t* pixel, int r, int g, int b, int tolerance) {
     return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
            std::abs(pixel[2] - b) <= tolerance;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/video/VideoScene.h"
 
 struct SDL_Window;
@@ -26,7 +27,6 @@ bool SavePng(const std::string& path, const Picture& picture);
 // Reads a 24-bit bottom-up BMP as written by the screenshot command; false when it is not one.
 bool LoadBmp(const std::string& path, Picture& picture);
 // Where pictures of a test run are kept for looking at (created on demand).
-std::string PictureDir();
 
 // True when every channel of the pixel is within tolerance of the colour.
 bool Near(const uint8_t* pixel, int r, int g, int b, int tolerance);

@@ -246,3 +246,34 @@ TEST(ZScriptValueTest, FloatFormattingHasSevenSignificantDigits) {
 }
 
 } // namespace
+
+// A join keeps at most the bound, cut on a character boundary that may fall where the two texts
+// meet; operands longer than the bound are read only up to it.
+TEST(ZScriptValueTest, JoinsAreCutAtTheBoundOnACharacterBoundary) {
+    constexpr size_t kMax = ZScriptValue::kMaxTextLength;
+    const std::string lead = "\xB0";
+    struct Case {
+        const char* name;
+        std::string a, b;
+        size_t length;
+    } cases[] = {
+        {"fits exactly", std::string(kMax - 1, 'a'), "b", kMax},
+        {"one byte over", std::string(kMax, 'a'), "b", kMax},
+        {"first byte last, its second past the bound", std::string(kMax - 1, 'a') + lead, "\xA1",
+         kMax - 1},
+        {"whole character at the bound", std::string(kMax - 2, 'a') + lead + "\xA1", "x", kMax},
+        {"left operand over the bound", std::string(kMax + 10, 'a'), "b", kMax},
+        {"right operand over the bound", "a", std::string(2 * kMax, 'b'), kMax},
+    };
+    for (const Case& c : cases) {
+        const ZScriptValue* r = ZScriptValue::Add(S(c.a.c_str()), S(c.b.c_str()));
+        ASSERT_EQ(r->kind, ZScriptValue::String) << c.name;
+        const std::string text = r->Text();
+        EXPECT_EQ(text.size(), c.length) << c.name;
+        EXPECT_EQ(text, (c.a + c.b).substr(0, c.length)) << c.name;
+    }
+    // Copies are not joins: a long text from elsewhere is copied whole.
+    ZScriptValue copy;
+    copy.CopyFrom(S(std::string(kMax + 5, 'c').c_str()));
+    EXPECT_EQ(std::strlen(copy.Text()), kMax + 5);
+}
