@@ -1,5 +1,6 @@
 #include "app/ZGameClasses.h"
 
+#include "characters/ZObjPlayer.h"
 #include "net/ZObjNetParser.h"
 #include "objects/ZObjSchool.h"
 #include "script/ZScriptParser.h"
@@ -16,7 +17,7 @@ template <typename T> ZObjBase* Make() {
 const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZScriptParser", &Make<ZScriptParser>}, // 1 script interpreter
     {"ZTune", nullptr},                      // 2 sound-playing object
-    {"ZObjPlayer", nullptr},                 // 3 the player
+    {"ZObjPlayer", &Make<ZObjPlayer>},       // 3 the player
     {"ZObjSchool", &Make<ZObjSchool>},       // 4 level object: map, floors, waypoints
     {"ZObjWallPaper", nullptr},              // 5 wall-paper effect
     {"ZObjConsole", nullptr},                // 6 console

@@ -17,6 +17,7 @@
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZActionMap.h"
+#include "ui/ZActionMapInput.h"
 #include "world/ZCommands.h"
 #include "world/ZGlobals.h"
 
@@ -56,6 +57,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
         SetViewFov(kStartFov);
         view->SetDepthRange(3.2f, 2560.0f);
     }
+    ZSetPlayerInput(&playerInput);
     ZGameState& game = ZTheGame();
     game.world = this;
     game.gameClock = game.realClock = 0.0f;
@@ -86,6 +88,8 @@ ZGameScene::~ZGameScene() {
         game.scriptParser = nullptr;
         ZTheActionMap().SetScriptOwner(nullptr);
     }
+    if (ZThePlayerInput() == &playerInput)
+        ZSetPlayerInput(nullptr);
     ReleaseGlobals();
 }
 
@@ -343,6 +347,8 @@ bool ZGameScene::LoadScene(int32_t slot) {
         live.push_back(static_cast<ZObjBase*>(v));
     for (ZObjBase* o : live)
         DeleteObject(o, false);
+    // The objects that held the input are going; the loaded ones take it again as they come.
+    ZTheActionMap().ResetInputOwners();
     loading = true;
     RunCommands(this, text.data());
     loading = false;

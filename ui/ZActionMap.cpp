@@ -128,6 +128,25 @@ void ZActionMap::PopInputOwner() {
         owners[depth--] = nullptr;
 }
 
+void ZActionMap::RemoveInputOwner(const ZObjBase* owner) {
+    int32_t kept = 0;
+    for (int32_t i = 1; i <= depth; ++i)
+        if (owners[i] != owner)
+            owners[++kept] = owners[i];
+    for (int32_t i = kept + 1; i <= depth; ++i)
+        owners[i] = nullptr;
+    depth = kept;
+    if (currentOwner == owner)
+        currentOwner = nullptr;
+}
+
+void ZActionMap::ResetInputOwners() {
+    for (int32_t i = 1; i < OwnerCount; ++i)
+        owners[i] = nullptr;
+    depth = 0;
+    currentOwner = nullptr;
+}
+
 ZActionMap& ZTheActionMap() {
     static ZActionMap map;
     return map;

@@ -69,6 +69,12 @@ class ZActionMap {
     int32_t PushInputOwner(ZObjBase* owner);
     void PopInputOwner();
 
+    // Takes every entry of owner out of the stack (an object going away); the bottom entry stays.
+    void RemoveInputOwner(const ZObjBase* owner);
+    // Empties the stack down to the script interpreter (a loaded game starts from there).
+    void ResetInputOwners();
+    ZInputDevice* Mouse() const { return mouse; }
+
     ZObjBase* CurrentOwner() const { return currentOwner; }
     int32_t Depth() const { return depth; }
     int32_t ActionCount() const { return static_cast<int32_t>(actions.size()); }
