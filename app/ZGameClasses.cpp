@@ -2,6 +2,7 @@
 
 #include "characters/ZObjPlayer.h"
 #include "net/ZObjNetParser.h"
+#include "objects/ZObjCamera.h"
 #include "objects/ZObjSchool.h"
 #include "script/ZScriptParser.h"
 
@@ -31,7 +32,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjCaption", nullptr},                // 14 captions
     {"ZObjLara", nullptr},                   // 15 key-steered test character
     {"ZObjFlash", nullptr},                  // 16 flash effect
-    {"ZObjCamera", nullptr},                 // 17 camera (its prototype gets the scene's view)
+    {"ZObjCamera", &Make<ZObjCamera>},       // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", nullptr},              // 18 remote player
     {"ZObjScriptTimer", nullptr},            // 19 script timer
     {"ZObjMovie", nullptr},                  // 20 movie playback

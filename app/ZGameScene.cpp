@@ -11,6 +11,7 @@
 #include "app/ZSaveFile.h"
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
+#include "objects/ZObjCamera.h"
 #include "objects/ZObjSchool.h"
 #include "platform/ZDirectory.h"
 #include "render/ZRenderer.h"
@@ -97,6 +98,9 @@ void ZGameScene::RegisterGameClasses() {
     for (const ZGameClass& c : kGameClasses)
         if (c.makePrototype)
             RegisterClass(c.makePrototype(), c.name);
+    // Cameras drive the scene's one view.
+    if (auto* camera = dynamic_cast<ZObjCamera*>(FindClass("ZObjCamera")))
+        camera->SetView(view);
 }
 
 void ZGameScene::RefreshScriptParser() {
