@@ -16,6 +16,11 @@ class ZMotionControl {
     void SetModel(ZModel* m) { model = m; }
     // Starts a motion by name; an unknown name plays the model's whole time line.
     void Play(const char* name, bool loop);
+    // Ends a cross-fade at once: the motion stands at its start (a restored scene).
+    void FinishFade() {
+        if (phase == Fading)
+            Enter(name, start);
+    }
     // Advances by dt and returns the pose to show (null without a model).
     ZPose* Advance(float dt);
     ZPose* Pose() const;
@@ -23,6 +28,8 @@ class ZMotionControl {
     const char* Name() const { return name; }
     bool HasMotion() const { return playing; }
     bool AtEnd() const { return phase == Finished || (phase == Playing && !loop && time >= end); }
+    // Whether the time stands at or past the current motion's end (looping or not).
+    bool Reached() const { return phase == Finished || (phase == Playing && time >= end); }
     bool Changed() {
         bool c = changed;
         changed = false;

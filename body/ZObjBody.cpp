@@ -329,9 +329,9 @@ void ZObjBody::PlayMotion(const char* word, int32_t loop) {
     if (std::strcmp(word, kWalkInPlace) == 0)
         word = kStand;
     if (motion.HasMotion()) {
-        if (!motion.acceptInterruption && !motion.AtEnd())
+        if (!motion.acceptInterruption && !motion.Reached())
             return;
-        if (ZEqualsNoCase(word, motion.Name()) && !motion.AtEnd())
+        if (ZEqualsNoCase(word, motion.Name()) && !motion.Reached())
             return;
     }
     ZScriptValue v;
