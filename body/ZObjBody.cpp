@@ -78,6 +78,20 @@ ZObjBody::~ZObjBody() {
     model = nullptr;
 }
 
+void ZObjBody::OnAttach() {
+    Refile();
+}
+
+void ZObjBody::Refile() {
+    if (!world || !(flags & kAreaFiledFlags))
+        return;
+    // The world keeps an object's area list only as its flags were when it came in; a body
+    // that became pickable or collidable later must be filed where it stands now.
+    const int32_t now = world->AreaAt(physical);
+    world->MoveArea(-1, now, this);
+    area = now;
+}
+
 bool ZObjBody::LoadModel(const char* file) {
     if (model) {
         if (ownModel)
@@ -233,6 +247,7 @@ bool ZObjBody::AddBoundBox(const char* node) {
     bounds.push_back(b);
     dirty |= kDirtyBounds;
     SetFlags(kFlagTraced, 1);
+    Refile();
     RefreshNodeBoxes(bounds);
     return true;
 }
@@ -252,6 +267,7 @@ bool ZObjBody::AddScriptRegion(const char* node, const char* stem) {
     ZCopyText(target->stem, sizeof target->stem,
               stem && std::strcmp(stem, "null") != 0 ? stem : "");
     SetFlags(kFlagSightBlocker, 1);
+    Refile();
     dirty |= kDirtyRegions;
     RefreshNodeBoxes(regions);
     return true;

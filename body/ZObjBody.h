@@ -54,6 +54,7 @@ class ZObjBody : public ZObjBase {
     ~ZObjBody() override;
 
     // Object slots.
+    void OnAttach() override;
     int32_t Message(const char* verb, const char* args) override;
     float* GetTransform(int32_t kind) override;
     void Update(float dt) override;
@@ -137,6 +138,8 @@ class ZObjBody : public ZObjBase {
     void ProcessEvents(float from, float to);
     void RefreshNodeBoxes(std::vector<NodeBox>& list);
     void RotateSpheres();
+    // Files the body again in the area list of where it stands (after its flags changed).
+    void Refile();
     void Pose(bool evaluate);
 
     ZModel* model = nullptr;

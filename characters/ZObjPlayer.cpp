@@ -120,6 +120,7 @@ ZObjBase* ZObjPlayer::Create(const char* args) {
 }
 
 void ZObjPlayer::OnAttach() {
+    ZObjCharacter::OnAttach();
     if (ZPlayerInput* input = ZThePlayerInput()) {
         input->TakeFocus(this);
         focusTaken = true;
