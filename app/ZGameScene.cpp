@@ -9,6 +9,7 @@
 #include "app/ZGameClasses.h"
 #include "app/ZGameState.h"
 #include "app/ZSaveFile.h"
+#include "body/ZObjBody.h"
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
 #include "objects/ZObjCamera.h"
@@ -68,6 +69,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     if (!settings.map.empty()) {
         std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
         RunCommands(this, command.c_str());
+        PlacePlayerAtLevelStart();
         FollowLevelStart();
     }
 }
@@ -198,6 +200,19 @@ void ZGameScene::StartFov(float degrees) {
     fovStart = fovCurrent;
     fovDelta = degrees - fovCurrent;
     fovRemaining = 1.0f;
+}
+
+// The start script's player was placed for its own map; a level named on the command line puts
+// it at that level's start, facing the way the map says.
+void ZGameScene::PlacePlayerAtLevelStart() {
+    auto* player = dynamic_cast<ZObjBody*>(FindObject("유저"));
+    auto* level = dynamic_cast<ZObjSchool*>(FindObject("배경"));
+    if (!player || !level)
+        return;
+    player->SetBodyPosition(level->StartPosition());
+    const float* rows = player->Orientation();
+    const float facing = std::atan2(rows[8], rows[6]) * 180.0f / 3.14159265f;
+    player->AddYaw((level->StartAngle() - facing) * kAngleUnitsPerDegree);
 }
 
 void ZGameScene::FollowLevelStart() {

@@ -64,6 +64,7 @@ class ZGameScene : public ZScene, public ZWorld {
     void RefreshScriptParser();
     bool StartScriptOverride();
     void FollowLevelStart();
+    void PlacePlayerAtLevelStart();
     void SetViewFov(float degrees);
     void Print(const char* text, bool failure);
 
