@@ -9,14 +9,17 @@
 #include "app/ZGameClasses.h"
 #include "app/ZGameState.h"
 #include "app/ZSaveFile.h"
+#include "body/ZObjBody.h"
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
+#include "objects/ZObjCamera.h"
 #include "objects/ZObjSchool.h"
 #include "platform/ZDirectory.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZActionMap.h"
+#include "ui/ZActionMapInput.h"
 #include "world/ZCommands.h"
 #include "world/ZGlobals.h"
 
@@ -56,6 +59,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
         SetViewFov(kStartFov);
         view->SetDepthRange(3.2f, 2560.0f);
     }
+    ZSetPlayerInput(&playerInput);
     ZGameState& game = ZTheGame();
     game.world = this;
     game.gameClock = game.realClock = 0.0f;
@@ -65,6 +69,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     if (!settings.map.empty()) {
         std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
         RunCommands(this, command.c_str());
+        PlacePlayerAtLevelStart();
         FollowLevelStart();
     }
 }
@@ -86,6 +91,8 @@ ZGameScene::~ZGameScene() {
         game.scriptParser = nullptr;
         ZTheActionMap().SetScriptOwner(nullptr);
     }
+    if (ZThePlayerInput() == &playerInput)
+        ZSetPlayerInput(nullptr);
     ReleaseGlobals();
 }
 
@@ -93,6 +100,9 @@ void ZGameScene::RegisterGameClasses() {
     for (const ZGameClass& c : kGameClasses)
         if (c.makePrototype)
             RegisterClass(c.makePrototype(), c.name);
+    // Cameras drive the scene's one view.
+    if (auto* camera = dynamic_cast<ZObjCamera*>(FindClass("ZObjCamera")))
+        camera->SetView(view);
 }
 
 void ZGameScene::RefreshScriptParser() {
@@ -190,6 +200,19 @@ void ZGameScene::StartFov(float degrees) {
     fovStart = fovCurrent;
     fovDelta = degrees - fovCurrent;
     fovRemaining = 1.0f;
+}
+
+// The start script's player was placed for its own map; a level named on the command line puts
+// it at that level's start, facing the way the map says.
+void ZGameScene::PlacePlayerAtLevelStart() {
+    auto* player = dynamic_cast<ZObjBody*>(FindObject("유저"));
+    auto* level = dynamic_cast<ZObjSchool*>(FindObject("배경"));
+    if (!player || !level)
+        return;
+    player->SetBodyPosition(level->StartPosition());
+    const float* rows = player->Orientation();
+    const float facing = std::atan2(rows[8], rows[6]) * 180.0f / 3.14159265f;
+    player->AddYaw((level->StartAngle() - facing) * kAngleUnitsPerDegree);
 }
 
 void ZGameScene::FollowLevelStart() {
@@ -343,6 +366,8 @@ bool ZGameScene::LoadScene(int32_t slot) {
         live.push_back(static_cast<ZObjBase*>(v));
     for (ZObjBase* o : live)
         DeleteObject(o, false);
+    // The objects that held the input are going; the loaded ones take it again as they come.
+    ZTheActionMap().ResetInputOwners();
     loading = true;
     RunCommands(this, text.data());
     loading = false;

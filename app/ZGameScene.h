@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/ZScene.h"
+#include "ui/ZActionMap.h"
+#include "ui/ZActionMapInput.h"
 #include "world/ZWorld.h"
 
 class ZRenderer;
@@ -62,6 +64,7 @@ class ZGameScene : public ZScene, public ZWorld {
     void RefreshScriptParser();
     bool StartScriptOverride();
     void FollowLevelStart();
+    void PlacePlayerAtLevelStart();
     void SetViewFov(float degrees);
     void Print(const char* text, bool failure);
 
@@ -74,4 +77,6 @@ class ZGameScene : public ZScene, public ZWorld {
     float fovRemaining = 0.0f;
     int64_t updates = 0;
     bool loading = false;
+    // The player's input over the program's action map.
+    ZActionMapInput playerInput{ZTheActionMap()};
 };

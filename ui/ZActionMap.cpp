@@ -130,7 +130,7 @@ void ZActionMap::PopInputOwner() {
         owners[depth--] = nullptr;
 }
 
-void ZActionMap::ForgetInputOwner(const ZObjBase* owner) {
+void ZActionMap::RemoveInputOwner(const ZObjBase* owner) {
     if (!owner)
         return;
     int32_t kept = 0;
@@ -142,6 +142,13 @@ void ZActionMap::ForgetInputOwner(const ZObjBase* owner) {
     depth = kept;
     if (currentOwner == owner)
         currentOwner = nullptr;
+}
+
+void ZActionMap::ResetInputOwners() {
+    for (int32_t i = 1; i < OwnerCount; ++i)
+        owners[i] = nullptr;
+    depth = 0;
+    currentOwner = nullptr;
 }
 
 ZActionMap& ZTheActionMap() {

@@ -69,11 +69,14 @@ class ZActionMap {
     int32_t PushInputOwner(ZObjBase* owner);
     void PopInputOwner();
 
+    // Takes every entry of owner out of the stack (an object going away); the bottom entry stays.
+    void RemoveInputOwner(const ZObjBase* owner);
+    // Empties the stack down to the script interpreter (a loaded game starts from there).
+    void ResetInputOwners();
+
     ZObjBase* CurrentOwner() const { return currentOwner; }
     // The entry on top of the owner stack; closers pop only when they are it.
     ZObjBase* TopOwner() const { return owners[depth]; }
-    // Takes a deleted object out of every pushed entry, so that no entry outlives its object.
-    void ForgetInputOwner(const ZObjBase* owner);
     // The devices the bindings read, for the objects that read the devices' queues themselves.
     ZInputDevice* Keyboard() const { return keyboard; }
     ZInputDevice* Mouse() const { return mouse; }

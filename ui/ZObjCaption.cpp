@@ -51,7 +51,7 @@ void CopyName(char (&name)[ZObjCaption::NameCapacity], const char* text) {
 ZObjCaption::ZObjCaption() = default;
 
 ZObjCaption::~ZObjCaption() {
-    ZTheActionMap().ForgetInputOwner(this);
+    ZTheActionMap().RemoveInputOwner(this);
 }
 
 ZObjBase* ZObjCaption::Create(const char* args) {

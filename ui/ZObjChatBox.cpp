@@ -39,7 +39,7 @@ ZObjChatBox::ZObjChatBox() {
 }
 
 ZObjChatBox::~ZObjChatBox() {
-    ZTheActionMap().ForgetInputOwner(this);
+    ZTheActionMap().RemoveInputOwner(this);
 }
 
 ZObjBase* ZObjChatBox::Create(const char* args) {

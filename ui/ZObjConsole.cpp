@@ -59,7 +59,7 @@ ZObjConsole::ZObjConsole() {
 }
 
 ZObjConsole::~ZObjConsole() {
-    ZTheActionMap().ForgetInputOwner(this);
+    ZTheActionMap().RemoveInputOwner(this);
 }
 
 ZObjBase* ZObjConsole::Create(const char* args) {

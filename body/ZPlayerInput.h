@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+class ZObjBase;
+
+// What a player-steered object asks of the input: action states by name, the mouse's movement
+// and the input focus. The interface layer installs the one implementation (over its action
+// map) at start-up; without one, nobody has the focus and every action is up.
+class ZPlayerInput {
+  public:
+    virtual ~ZPlayerInput() = default;
+    // 0 up, 1 pressed in this step, 3 held, 2 released in this step; 0 without the focus.
+    virtual int32_t ActionState(const ZObjBase* caller, const char* action) = 0;
+    // Mouse movement since the last step: index 1 horizontal, 2 vertical.
+    virtual int32_t MouseAxis(int32_t index) = 0;
+    virtual bool HasFocus(const ZObjBase* caller) = 0;
+    // Takes and gives back the focus; giving back takes every entry of the owner out.
+    virtual void TakeFocus(ZObjBase* owner) = 0;
+    virtual void DropFocus(const ZObjBase* owner) = 0;
+};
+
+ZPlayerInput* ZThePlayerInput();
+void ZSetPlayerInput(ZPlayerInput* input);

@@ -1,0 +1,29 @@
+#include "ui/ZActionMapInput.h"
+
+#include "devices/ZInputDevice.h"
+#include "ui/ZActionMap.h"
+
+namespace {
+constexpr int32_t kAxisQuery = 0;
+}
+
+int32_t ZActionMapInput::ActionState(const ZObjBase* caller, const char* action) {
+    return map.GetActionState(caller, action, 0);
+}
+
+int32_t ZActionMapInput::MouseAxis(int32_t index) {
+    ZInputDevice* mouse = map.Mouse();
+    return mouse ? mouse->Query(kAxisQuery, index) : 0;
+}
+
+bool ZActionMapInput::HasFocus(const ZObjBase* caller) {
+    return caller && map.CurrentOwner() == caller;
+}
+
+void ZActionMapInput::TakeFocus(ZObjBase* owner) {
+    map.PushInputOwner(owner);
+}
+
+void ZActionMapInput::DropFocus(const ZObjBase* owner) {
+    map.RemoveInputOwner(owner);
+}
