@@ -67,6 +67,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
         RunCommands(this, command.c_str());
         FollowLevelStart();
     }
+    if (settings.net.Wanted())
+        ZStartNetSession(*this, renderer ? renderer->net : nullptr, settings.net);
 }
 
 ZGameScene::~ZGameScene() {
