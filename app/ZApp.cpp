@@ -185,7 +185,7 @@ int32_t ZApp::Run(ZInstanceHandle instance, const char* className, const char* t
     StartClock();
     ZMessage message{};
     for (;;) {
-        while (!ZPeekMessage() && g_active) {
+        while (!ZPeekMessage() && (g_active || RunsWhileInactive())) {
             if (FrameStep()) {
                 // Destroying the window posts the quit message that ends the loop.
                 ZDestroyWindow(window);

@@ -22,6 +22,9 @@ class ZApp : public ZMessageHook {
     virtual void Shutdown() = 0;             // 3: after the loop
     virtual ZScene* CreateScene() = 0;       // 4: the first scene, or null
     virtual uint32_t GetTime() { return 0; } // 5: milliseconds
+    // Whether the loop goes on while the window is inactive: a game in a network session must
+    // keep answering the others when its window is in the background.
+    virtual bool RunsWhileInactive() { return false; }
 
     // The whole life of the application: -1 when the window class cannot be registered (no
     // display), 0 when Init fails, otherwise the code of the quit message.

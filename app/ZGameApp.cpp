@@ -147,9 +147,15 @@ ZScene* ZGameApp::CreateScene() {
     settings.map = options.map;
     settings.frames = options.frames;
     settings.shots = options.shots;
+    settings.net = options.net;
     settings.capture = &CaptureWindow;
     settings.captureContext = Window();
     return new ZGameScene(renderer, std::move(settings));
+}
+
+bool ZGameApp::RunsWhileInactive() {
+    // A run of a fixed number of updates (tests, a recorded run) has nobody to give it focus.
+    return options.frames > 0 || (net && net->LocalPlayerId() != 0);
 }
 
 uint32_t ZGameApp::GetTime() {

@@ -23,6 +23,7 @@ class ZGameApp : public ZApp {
     void Shutdown() override;
     ZScene* CreateScene() override;
     uint32_t GetTime() override;
+    bool RunsWhileInactive() override;
 
     const ZDeviceChoice& Choice() const { return choice; }
 

@@ -52,6 +52,15 @@ const char* ZGameUsage() {
            "  --map FILE        create the level FILE after start-up\n"
            "  --frames N        run N updates, then exit\n"
            "  --shot N[,M...]   save a screenshot to capture/ after update N, M, ...\n"
+           "  --host            host a network session and wait in its lobby\n"
+           "  --join TEXT       join the session whose label holds TEXT, or the host at the\n"
+           "                    address TEXT (A.B.C.D or A.B.C.D:PORT)\n"
+           "  --player NAME     the player's name in a network session\n"
+           "  --start-with N    as host, start the game once N players are in the lobby\n"
+           "  --query ADDRESS   where to look for sessions (default 127.0.0.1; the local\n"
+           "                    broadcast address 255.255.255.255 finds games on the LAN)\n"
+           "  --port N          the host's game port (default 28440; 0 any free port)\n"
+           "  --discovery-port N  the port hosts answer session queries on (default 28441)\n"
            "  --version         print the version and exit\n"
            "  --help            print this text and exit\n";
 }
@@ -93,6 +102,31 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
         } else if (!std::strcmp(arg, "--map")) {
             if (!needValue(options.map))
                 return false;
+        } else if (!std::strcmp(arg, "--host")) {
+            options.net.host = true;
+        } else if (!std::strcmp(arg, "--join")) {
+            if (!needValue(options.net.join))
+                return false;
+        } else if (!std::strcmp(arg, "--player")) {
+            if (!needValue(options.net.player))
+                return false;
+        } else if (!std::strcmp(arg, "--query")) {
+            if (!needValue(options.net.queryAddress))
+                return false;
+        } else if (!std::strcmp(arg, "--start-with") || !std::strcmp(arg, "--port") ||
+                   !std::strcmp(arg, "--discovery-port")) {
+            char* end = nullptr;
+            const long n = value ? std::strtol(value, &end, 10) : -1;
+            const bool players = !std::strcmp(arg, "--start-with");
+            if (!value || !end || *end || n < (players ? 1 : 0) || n > (players ? 16 : 65535)) {
+                error = std::string(arg) + (players ? " needs a number of players from 1 to 16"
+                                                    : " needs a port number from 0 to 65535");
+                return false;
+            }
+            (players ? options.net.startPlayers
+                     : !std::strcmp(arg, "--port") ? options.net.port : options.net.discoveryPort) =
+                static_cast<int32_t>(n);
+            ++i;
         } else if (!std::strcmp(arg, "--frames")) {
             if (!PositiveNumber(value, options.frames)) {
                 error = "--frames needs a positive number";
@@ -112,8 +146,16 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
     }
     // The level's name goes into a quoted command argument: a quote would end it early and the
     // rest would run as commands.
+    if (options.net.host && !options.net.join.empty()) {
+        error = "--host and --join exclude each other";
+        return false;
+    }
     if (options.map.find('"') != std::string::npos) {
         error = "--map: the file name must not hold a double quote";
+        return false;
+    }
+    if (options.net.host && !options.net.join.empty()) {
+        error = "--host and --join exclude each other";
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ZNetStart.h"
+
 // What the command line asks of the game. Everything is optional: without options the game
 // reads its device choice from the settings and starts "data/script/_duskhall.scp".
 struct ZGameOptions {
@@ -15,6 +17,7 @@ struct ZGameOptions {
     std::string map;            // --map FILE: a level to create after start-up
     int64_t frames = 0;         // --frames N: updates to run before ending (0: no limit)
     std::vector<int64_t> shots; // --shot N[,M...]: screenshots after these updates
+    ZNetStart net;              // --host, --join TEXT and the session settings
     bool help = false;
     bool version = false;
 };

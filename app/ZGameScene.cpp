@@ -72,6 +72,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
         PlacePlayerAtLevelStart();
         FollowLevelStart();
     }
+    if (settings.net.Wanted())
+        ZStartNetSession(*this, renderer ? renderer->net : nullptr, settings.net);
 }
 
 ZGameScene::~ZGameScene() {

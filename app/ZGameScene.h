@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZNetStart.h"
 #include "app/ZScene.h"
 #include "ui/ZActionMap.h"
 #include "ui/ZActionMapInput.h"
@@ -19,6 +20,7 @@ struct ZGameSceneSettings {
     std::string map;            // a level file to create after start-up
     int64_t frames = 0;         // end after this many updates (0: no limit)
     std::vector<int64_t> shots; // a screenshot after each of these updates
+    ZNetStart net;              // a network session to host or join after start-up
     // Saves the window's picture to path; used when the video device answers the screenshot
     // command with 0 (the software devices do).
     bool (*capture)(const char* path, void* context) = nullptr;

@@ -52,7 +52,8 @@ ZObjNetParser::~ZObjNetParser() = default;
 
 ZObjBase* ZObjNetParser::Create(const char* args) {
     auto* parser = new ZObjNetParser();
-    parser->SetFlags(kFlagUpdate, 0);
+    // The lobby runs while the game is paused, and the others keep talking then too.
+    parser->SetFlags(kFlagUpdate | kFlagUpdateWhenPaused, 0);
     return parser;
 }
 
@@ -138,6 +139,11 @@ int32_t ZObjNetParser::Message(const char* verb, const char* args) {
                 phase = p.phase;
     } else if (std::strcmp(verb, "게임시작") == 0) {
         StartGame();
+    } else if (std::strcmp(verb, "SAY") == 0) {
+        // The chat box's line (it shows the line itself): out to the others as chat.
+        if (ZNetDevice* device = Net())
+            if (args && *args && GateOpen(kGateChat, ZTimeGetTime()))
+                device->SendChat(args);
     } else if (std::strcmp(verb, "기준시간설정") == 0) {
         if (ZNetDevice* device = Net()) {
             ZNetEvent e;
@@ -159,6 +165,7 @@ void ZObjNetParser::StartGame() {
     // the game would stop hearing the others.
     SetFlags(kFlagDrawMain | kFlagDrawAfter, 1);
     phase = kGame;
+    std::fprintf(stderr, "network: the game starts; players known here: %zu\n", peers.size());
 }
 
 void ZObjNetParser::Update(float dt) {
@@ -176,6 +183,11 @@ void ZObjNetParser::Update(float dt) {
         DrainChatIntoLobby();
         DrainPlayers(now);
         AnnouncePlayers(now);
+        if (startPlayers > 0 && device->IsHost() &&
+            static_cast<int32_t>(peers.size()) >= startPlayers) {
+            Message("기준시간설정", "");
+            Message("게임시작", "");
+        }
     } else if (phase == kGame) {
         ChatInput(now);
         DrainEvents(now);

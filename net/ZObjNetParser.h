@@ -48,6 +48,9 @@ class ZObjNetParser : public ZObjBase {
 
     // The devices default to the render scene's network device and the action map's IME.
     void SetDevices(ZNetDevice* net, ZInputDevice* ime);
+    // A host with nobody at the keyboard: start the game once this many players are in the
+    // lobby (0: only when told).
+    void SetStartPlayers(int32_t count) { startPlayers = count; }
 
     bool Active() const { return active; }
     uint8_t CurrentPhase() const { return phase; }
@@ -92,4 +95,5 @@ class ZObjNetParser : public ZObjBase {
     bool devicesGiven = false;
     std::unique_ptr<ZGlyphFont> font;
     bool fontTried = false;
+    int32_t startPlayers = 0;
 };
