@@ -14,6 +14,7 @@
 #include "map/ZMapMakers.h"
 #include "objects/ZObjCamera.h"
 #include "objects/ZObjSchool.h"
+#include "platform/ZDataPaths.h"
 #include "platform/ZDirectory.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
@@ -275,32 +276,35 @@ void ZGameScene::Draw() {
 }
 
 std::string ZGameScene::ScreenCapture() {
-    std::string reason;
-    if (!ZMakeFolder("capture", &reason)) {
-        std::fprintf(stderr, "duskhall: capture: %s\n", reason.c_str());
-        return {};
-    }
-    char path[32];
+    const ZDataPaths& paths = ZTheDataPaths();
+    std::string path, reason;
     int32_t n = 0;
     for (; n < kCaptureLimit; ++n) {
-        std::snprintf(path, sizeof path, "capture/dusk%03d.bmp", n);
-        FILE* f = std::fopen(path, "rb");
+        char name[32];
+        std::snprintf(name, sizeof name, "capture/dusk%03d.bmp", n);
+        if (!paths.PrepareWrite(name, path, &reason)) {
+            std::fprintf(stderr, "duskhall: capture: %s\n", reason.c_str());
+            return {};
+        }
+        FILE* f = std::fopen(path.c_str(), "rb");
         if (!f)
             break;
         std::fclose(f);
     }
     if (n == kCaptureLimit) {
-        std::fprintf(stderr, "duskhall: capture: all %d screenshot names are taken\n",
-                     kCaptureLimit);
+        std::fprintf(stderr, "duskhall: capture: all %d screenshot names in %s are taken\n",
+                     kCaptureLimit, ZFullPath(path).c_str());
         return {};
     }
     ZVideoDevice* video = renderer ? renderer->video : nullptr;
-    int32_t done =
-        video ? video->Command(ZVideoCommand::Screenshot, 0, reinterpret_cast<intptr_t>(path)) : 0;
+    int32_t done = video ? video->Command(ZVideoCommand::Screenshot, 0,
+                                          reinterpret_cast<intptr_t>(path.c_str()))
+                         : 0;
     if (!done && settings.capture)
-        done = settings.capture(path, settings.captureContext) ? 1 : 0;
+        done = settings.capture(path.c_str(), settings.captureContext) ? 1 : 0;
     if (!done) {
-        std::fprintf(stderr, "duskhall: %s: the video device cannot save pictures\n", path);
+        std::fprintf(stderr, "duskhall: %s: the video device cannot save pictures\n",
+                     ZFullPath(path).c_str());
         return {};
     }
     return path;
@@ -331,22 +335,22 @@ bool ZGameScene::SaveScene(int32_t slot) {
         o->Save(out, NameOf(o));
     out.Format("Message %s \"setgametime %.2f\"\n", "main", ZTheGame().gameClock);
     out.Format("Message %s \"게임시작 계속\"\n", "main");
-    char line[200];
+    // Saves go where the player's files are; the line names the slot's file as the game does.
+    std::string target, reason;
+    std::string line;
     if (out.Truncated()) {
         // A cut text would restore a different game; the old save is kept instead.
-        std::snprintf(line, sizeof line, "SAVE FAILED %s: larger than 1 MiB", path.c_str());
-        Print(line, true);
-        return false;
+        line = "SAVE FAILED " + path + ": larger than 1 MiB";
+    } else if (!ZTheDataPaths().PrepareWrite(path.c_str(), target, &reason) ||
+               !ZWriteSaveFile(target.c_str(), out.Text(), out.Length(), reason)) {
+        line = "SAVE FAILED " + ZFullPath(target.empty() ? path : target) + ": " + reason;
+    } else {
+        line = "STORE " + path + " !!!";
+        Print(line.c_str(), false);
+        return true;
     }
-    std::string reason;
-    if (!ZWriteSaveFile(path.c_str(), out.Text(), out.Length(), reason)) {
-        std::snprintf(line, sizeof line, "SAVE FAILED %s: %s", path.c_str(), reason.c_str());
-        Print(line, true);
-        return false;
-    }
-    std::snprintf(line, sizeof line, "STORE %s !!!", path.c_str());
-    Print(line, false);
-    return true;
+    Print(line.c_str(), true);
+    return false;
 }
 
 bool ZGameScene::LoadScene(int32_t slot) {

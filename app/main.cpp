@@ -6,6 +6,7 @@
 #include "app/ZGameApp.h"
 #include "app/ZGameOptions.h"
 #include "app/ZGameVersion.h"
+#include "platform/ZDataPaths.h"
 #include "platform/ZDirectory.h"
 #include "platform/ZWindow.h"
 
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "duskhall: %s: %s\n", options.dataDir.c_str(), reason.c_str());
         return 2;
     }
+    // From here on one place says where the game's names lie: this folder, or the installed
+    // tree and the player's own folders. The files named on the command line are read as given.
+    ZUseDataPaths(options.dataDir.empty() ? ZDataPathsOfThisProgram() : ZDataPaths::InFolder("."),
+                  {options.script, options.map});
     int32_t result;
     {
         ZGameApp app(std::move(options));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/ZText.h"
+#include "platform/ZDataPaths.h"
 #include "platform/ZDirectory.h"
 #include "platform/ZLibrary.h"
 
@@ -38,7 +39,8 @@ T* CreateFrom(ZList& list, const char* name, const char* text, ZWindowHandle win
 
 } // namespace
 
-ZDeviceManager::ZDeviceManager() : ZDeviceManager(".") {}
+// The game's plug-in folder: its own folder, or the installed plug-in folder.
+ZDeviceManager::ZDeviceManager() : ZDeviceManager(ZTheDataPaths().PluginFolder().c_str()) {}
 
 ZDeviceManager::ZDeviceManager(const char* folder)
     : videoDescriptors(32, 64), audioDescriptors(32, 64), inputDescriptors(32, 64),
@@ -98,7 +100,9 @@ namespace {
 ZNetDeviceFactory gNetworkFactory = nullptr;
 } // namespace
 
-void ZSetNetworkFactory(ZNetDeviceFactory factory) { gNetworkFactory = factory; }
+void ZSetNetworkFactory(ZNetDeviceFactory factory) {
+    gNetworkFactory = factory;
+}
 
 ZNetDevice* ZDeviceManager::CreateNetwork(const char* name) {
     // Without the network library the game runs without a network device.

@@ -5,23 +5,16 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZPack.h"
+#include "foundation/ZReadOrder.h"
 
 namespace {
 
-// Paths in data may be written with either separator; the file system wants "/".
-std::string DiskPath(const char* path) {
-    std::string disk(path);
-    for (char& c : disk)
-        if (c == '\\')
-            c = '/';
-    return disk;
-}
-
-std::unique_ptr<ZFile> OpenOnDisk(const char* path, int32_t bufferSize) {
-    int fd = ZOpenDiskDescriptor(DiskPath(path).c_str());
+std::unique_ptr<ZFile> OpenOnDisk(const std::string& path, int32_t bufferSize) {
+    int fd = ZOpenDiskDescriptor(path.c_str());
     if (fd < 0)
         return nullptr;
     struct stat st {};
@@ -61,7 +54,11 @@ std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize) {
         int32_t got = inner->Read(block.get(), size);
         return std::make_unique<ZMemFile>(std::move(block), got);
     }
-    if (std::unique_ptr<ZFile> disk = OpenOnDisk(path, bufferSize))
-        return disk;
+    std::vector<std::string> candidates;
+    if (!ZDiskCandidates(path, candidates))
+        return nullptr;
+    for (const std::string& candidate : candidates)
+        if (std::unique_ptr<ZFile> disk = OpenOnDisk(candidate, bufferSize))
+            return disk;
     return ZOpenPackMember(path, bufferSize);
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/ZByteReader.h"
 #include "foundation/ZDiskFile.h"
+#include "foundation/ZReadOrder.h"
 #include "foundation/ZText.h"
 
 namespace {
@@ -135,8 +136,7 @@ ZPack* ZMountedPacks() {
 void ZMountPack(const char* path) {
     if (!path || !*path)
         return;
-    std::string disk(path);
-    std::replace(disk.begin(), disk.end(), '\\', '/');
+    const std::string disk = ZPackDiskPath(path);
     int fd = ZOpenDiskDescriptor(disk.c_str());
     // A pack may itself be a member of an already mounted pack.
     if (fd >= 0)

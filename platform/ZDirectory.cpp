@@ -48,3 +48,16 @@ bool ZMakeFolder(const char* folder, std::string* reason) {
 bool ZChangeFolder(const char* folder, std::string* reason) {
     return ::chdir(folder) == 0 || Failed(reason);
 }
+
+std::string ZFullPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char here[4096];
+    if (!::getcwd(here, sizeof here))
+        return path;
+    std::string full = here;
+    if (path.empty() || path == ".")
+        return full;
+    std::string relative = path.compare(0, 2, "./") == 0 ? path.substr(2) : path;
+    return full.back() == '/' ? full + relative : full + "/" + relative;
+}

@@ -12,3 +12,7 @@ std::vector<std::string> ZListFiles(const char* folder, const char* suffix);
 bool ZMakeFolder(const char* folder, std::string* reason = nullptr);
 // Makes the folder the current one. False when that fails, with the reason as above.
 bool ZChangeFolder(const char* folder, std::string* reason = nullptr);
+
+// path as an absolute path: a relative one is taken from the current directory. Failure lines
+// name files this way, so the player learns where the game tried.
+std::string ZFullPath(const std::string& path);

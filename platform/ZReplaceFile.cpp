@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/ZDirectory.h"
+
 namespace {
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -24,7 +26,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 bool Fail(std::string* reason, const std::string& what, int error) {
     if (reason)
-        *reason = what + ": " + std::strerror(error ? error : EIO);
+        *reason = ZFullPath(what) + ": " + std::strerror(error ? error : EIO);
     return false;
 }
 

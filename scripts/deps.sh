@@ -26,6 +26,9 @@ packages=(
   libfreetype-dev fonts-nanum
   # the model tool's importer (pettool import only; the game does not link it)
   libassimp-dev
+  # the Debian package (cpack -G DEB computes its dependencies with dpkg-shlibdeps) and the
+  # check of its menu entries
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -123,7 +123,9 @@ TEST_F(SaveTest, FailedWriteKeepsTheOldSave) {
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.find("STORE"), std::string::npos);
-    EXPECT_NE(err.find("SAVE FAILED save/zsav2.sav"), std::string::npos);
+    // The failure line names the whole path the game tried.
+    const std::string full = std::filesystem::current_path().string() + "/save/zsav2.sav";
+    EXPECT_NE(err.find("SAVE FAILED " + full + ": " + full + ".tmp: "), std::string::npos) << err;
     EXPECT_EQ(ReadFile("save/zsav2.sav"), before);
 }
 

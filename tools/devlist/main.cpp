@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "devices/ZDeviceManager.h"
 #include "platform/ZCodePage.h"
+#include "platform/ZDataPaths.h"
 #include "platform/ZWindow.h"
 
 namespace {
@@ -45,12 +47,16 @@ int PrintKind(const char* kind, ZList& list) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
-    const char* folder = ".";
+    // The game's own plug-in folder: the current one, or the installed plug-in folder.
+    const std::string plugins = ZTheDataPaths().PluginFolder();
+    const char* folder = plugins.c_str();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("usage: devlist [FOLDER]\n"
-                        "Lists the device descriptors of the plug-in libraries (*.so) in FOLDER\n"
-                        "(default: the current directory), as the game finds them.\n");
+            std::printf(
+                "usage: devlist [FOLDER]\n"
+                "Lists the device descriptors of the plug-in libraries (*.so) in FOLDER\n"
+                "(default: the game's plug-in folder: the current directory, or the installed\n"
+                "one when devlist runs installed), as the game finds them.\n");
             return 0;
         }
         if (argv[i][0] == '-') {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ZDataName.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZPack.h"
 #include "foundation/ZPackWriter.h"
@@ -152,23 +153,6 @@ int Cat(const char* packPath, const char* name) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// A member name is outside input: it must stay below the target folder.
-bool SafeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        std::string part = name.substr(start, end - start);
-        if (part == ".." || (part.empty() && end == name.size()))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 int Extract(const char* packPath, const char* dir) {
     ZPack* pack = Mount(packPath);
     if (!pack)
@@ -177,7 +161,7 @@ int Extract(const char* packPath, const char* dir) {
     for (int32_t i = 0; i < pack->EntryCount(); ++i) {
         const ZPackEntry& e = pack->Entry(i);
         std::string name = e.name;
-        if (!SafeName(name)) {
+        if (!ZIsContainedName(name)) {
             std::fprintf(stderr, "nopack: member \"%s\" refused: its name leaves the folder\n",
                          name.c_str());
             status = 1;
