@@ -56,6 +56,9 @@ class ZApp : public ZMessageHook {
     double Now();
 
   protected:
+    // Sleeps until the clock reaches the next update's time; now is the clock's last reading.
+    void WaitUntilDue(double now);
+
     ZScene* scene = nullptr;
     int32_t updateCount = 0;
     int32_t drawCount = 0;
