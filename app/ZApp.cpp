@@ -187,7 +187,7 @@ int32_t ZApp::FrameStep() {
 }
 
 int32_t ZApp::Run(ZInstanceHandle instance, const char* className, const char* title) {
-    if (!ZRegisterWindowClass(className, ZEngineWindowProc))
+    if (!ZRegisterWindowClass(className, ZEngineWindowProc, windowGl))
         return -1;
     window = ZCreateWindow(className, title, ClientWidth, ClientHeight);
     if (!window) {

@@ -7,6 +7,7 @@
 #include "app/ZGameState.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
 #include "platform/ZWindow.h"
@@ -32,6 +33,14 @@ bool CaptureWindow(const char* path, void* context) {
 
 ZGameApp::ZGameApp(ZGameOptions options_) : options(std::move(options_)) {
     AcquireGlobals();
+    // The software rasteriser presents without GL: its window then loads no GL library at all.
+    // Without a choice the first device, a GL one, is taken.
+    ZDeviceChoice wanted;
+    if (!options.video.empty())
+        ZSplitDeviceValue(options.video.c_str(), wanted);
+    else
+        ZReadDeviceChoice(wanted);
+    SetWindowGl(!(wanted.device[0] && ZEqualsNoCase(wanted.device, kSoftwareVideoName)));
 }
 
 ZGameApp::~ZGameApp() {
