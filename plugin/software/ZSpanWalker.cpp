@@ -58,6 +58,29 @@ uint16_t ZSpanWalker::Modulate(uint32_t texel, uint32_t light) const {
     return static_cast<uint16_t>(out);
 }
 
+int ZSpanWalker::Row(float y) {
+    return static_cast<int>(std::floor(Bounded(y, MaxCoordinate) + 0.5f));
+}
+
+bool ZSpanWalker::Advance(Side& side, int y, int to, int count) const {
+    while (y < to) {
+        if (y + 1 > side.yEnd) {
+            if (!NextEdge(side, count))
+                return false;
+            for (int q = 0; q < QCount; ++q)
+                side.value[q] += side.step[q];
+            ++y;
+            continue;
+        }
+        // Whole rows of the same edge at once: n additions of the step are one product.
+        const int64_t n = std::min(to, side.yEnd) - y;
+        for (int q = 0; q < QCount; ++q)
+            side.value[q] += side.step[q] * n;
+        y += static_cast<int>(n);
+    }
+    return true;
+}
+
 bool ZSpanWalker::NextEdge(Side& side, int count) const {
     while (side.remaining > 0) {
         int next = side.cur + side.dir;
@@ -98,7 +121,9 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
     if (count == 0)
         return 0;
 
-    if (!tex && light)
+    // A light map alone takes the texture's place, and with it its own coordinates.
+    const bool lightOnly = !tex && light;
+    if (lightOnly)
         std::swap(tex, light);
     texture = tex;
     lightMap = light;
@@ -112,14 +137,14 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
         const ZVertex& p = *vertices[i];
         const float x = Bounded(p.sx, MaxCoordinate);
         const float y = Bounded(p.sy, MaxCoordinate);
-        vertexY[i] = static_cast<int>(std::floor(y + 0.5f));
+        vertexY[i] = Row(y);
         int64_t* f = fixedValue[i];
         f[QX] = Fixed(x);
         // The depth is clamped to what 16 bits hold: z = 1 at the first bias would wrap to 0.
         f[QZ] = std::clamp<int64_t>(depthBase + Fixed(double(Bounded(p.sz, 16.0f)) * 4096.0), 0,
                                     depthMax);
-        f[QU] = Fixed(double(Bounded(p.u, 1.0e6f)) * TexMask);
-        f[QV] = Fixed(double(Bounded(p.v, 1.0e6f)) * TexMask);
+        f[QU] = Fixed(double(Bounded(lightOnly ? p.lu : p.u, 1.0e6f)) * TexMask);
+        f[QV] = Fixed(double(Bounded(lightOnly ? p.lv : p.v, 1.0e6f)) * TexMask);
         f[QLU] = Fixed(double(Bounded(p.lu, 1.0e6f)) * TexMask);
         f[QLV] = Fixed(double(Bounded(p.lv, 1.0e6f)) * TexMask);
         f[QR] = int64_t((p.colour >> 16) & 0xFF) << 16;
@@ -132,7 +157,9 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
         if (i == 0 || vertexY[i] > bottomY)
             bottomY = vertexY[i];
     }
-    if (topY >= target.height || bottomY < 0)
+    const int firstRow = std::max(target.firstRow, 0);
+    const int lastRow = std::min({bottomY, target.height - 1, target.lastRow});
+    if (topY > lastRow || bottomY < firstRow)
         return 0;
 
     if (topY == bottomY) {
@@ -154,11 +181,15 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
     a.remaining = b.remaining = count - 1;
     if (!NextEdge(a, count) || !NextEdge(b, count))
         return 0;
+    // Rows above the picture or the band are not drawn: the sides go straight to the first row
+    // that is.
+    const int startRow = std::max(topY, firstRow);
+    if (startRow > topY &&
+        (!Advance(a, topY, startRow, count) || !Advance(b, topY, startRow, count)))
+        return 0;
     uint64_t drawn = 0;
-    const int lastRow = std::min(bottomY, target.height - 1);
-    for (int y = topY; y <= lastRow; ++y) {
-        if (y >= 0)
-            drawn += Span(target, y, a.value, b.value);
+    for (int y = startRow; y <= lastRow; ++y) {
+        drawn += Span(target, y, a.value, b.value);
         if (y == bottomY)
             break;
         for (Side* side : {&a, &b}) {
@@ -339,7 +370,8 @@ void ZSpanWalker::DrawLine(const ZSpanTarget& target, const ZVertex& from, const
     int64_t x = x0, y = y0;
     for (int64_t i = 0; i <= steps; ++i, x += sx, y += sy) {
         const int px = RoundToPixel(x), py = RoundToPixel(y);
-        if (px >= 0 && py >= 0 && px < target.width && py < target.height)
+        if (px >= 0 && py >= target.firstRow && py >= 0 && px < target.width &&
+            py < target.height && py <= target.lastRow)
             target.colour[static_cast<size_t>(py) * target.width + px] = white;
     }
 }

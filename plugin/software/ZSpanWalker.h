@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -7,11 +8,15 @@
 #include "plugin/software/ZPixelLayout.h"
 
 // The buffers one primitive is drawn into: colour and depth, width x height, top row first.
+// Only the rows firstRow..lastRow are written (a band of the picture); every pixel in them comes
+// out exactly as when the whole picture is drawn at once.
 struct ZSpanTarget {
     uint16_t* colour = nullptr;
     uint16_t* depth = nullptr;
     int width = 0;
     int height = 0;
+    int firstRow = 0;
+    int lastRow = INT_MAX;
 };
 
 // The software rasteriser's polygon and line drawing.
@@ -48,6 +53,9 @@ class ZSpanWalker {
     // test and no depth write.
     void DrawLine(const ZSpanTarget& target, const ZVertex& from, const ZVertex& to);
 
+    // The scan line of a vertex's y (rounded, as the walk rounds it).
+    static int Row(float y);
+
     // The light-map product of one texel pair (each channel widened to 8 bits, multiplied and
     // divided by 256).
     uint16_t Modulate(uint32_t texel, uint32_t light) const;
@@ -79,6 +87,9 @@ class ZSpanWalker {
     };
 
     bool NextEdge(Side& side, int count) const;
+    // Moves a side from row y down to row to, as stepping row by row would; false when the
+    // side ends on the way.
+    bool Advance(Side& side, int y, int to, int count) const;
     uint64_t Span(const ZSpanTarget& target, int y, const int64_t* left, const int64_t* right);
     template <bool k555> uint64_t Dispatch(const SpanArgs& a) const;
     template <int kMode, bool kAdditive, bool k555> uint64_t SpanLoop(const SpanArgs& a) const;
