@@ -28,3 +28,8 @@ void ZFreeLibrary(ZLibraryHandle library) {
     if (library)
         dlclose(library);
 }
+
+void ZKeepLoaded(const char* name) {
+    if (void* handle = name ? dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) : nullptr)
+        dlclose(handle);
+}

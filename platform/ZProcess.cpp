@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -14,7 +16,9 @@ std::string ZModuleFolder(const void* address) {
     Dl_info info{};
     if (!dladdr(address, &info) || !info.dli_fname)
         return std::string();
-    std::string path = info.dli_fname;
+    // A library reached through a link lives where the link points: its companions are there.
+    char resolved[PATH_MAX];
+    std::string path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }

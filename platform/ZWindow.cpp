@@ -34,15 +34,17 @@ WindowRecord g_windows[MaxWindows];
 // Whether the registration took a reference on the GL library.
 bool g_classHoldsGl[MaxClasses];
 
-// The display's GL drivers are loaded by the display library behind our back and unloaded when
-// it closes. They keep a few one-time allocations; kept loaded to the end of the process, those
-// stay attributable to the driver (and so to the leak checker's list of system libraries)
-// instead of showing up as leaks of an unknown module.
+// The display's GL drivers (and, in a run without GL, the X libraries themselves) are loaded by
+// the display library behind our back and unloaded when it closes. They keep a few one-time
+// allocations; kept loaded to the end of the process, those stay attributable to the driver (and so
+// to the leak checker's list of system libraries) instead of showing up as leaks of an unknown
+// module.
 int PinIfDisplayDriver(dl_phdr_info* info, size_t, void*) {
     const char* name = info->dlpi_name;
     if (name && *name &&
         (std::strstr(name, "_dri.so") || std::strstr(name, "libGLX_") ||
-         std::strstr(name, "libgallium"))) {
+         std::strstr(name, "libgallium") || std::strstr(name, "libX11") ||
+         std::strstr(name, "libxcb") || std::strstr(name, "libXext"))) {
         if (void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
             dlclose(handle);
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ZLibrary.h"
 #include "platform/ZProcess.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "plugin/video/ZGL.h"
@@ -149,6 +150,11 @@ bool ZProbeGLDriverApart(ZGLDriverInfo& info) {
 }
 
 void ZAppendGLDescriptors(std::vector<ZVideoDevice*>& list) {
+    // The GL dispatch libraries this library links make one-time allocations when loaded; they
+    // stay loaded after the plug-in goes, so those remain theirs (no window class holds GL in a
+    // software run to keep them).
+    for (const char* name : {"libGLdispatch.so.0", "libOpenGL.so.0", "libGLX.so.0"})
+        ZKeepLoaded(name);
     ZGLDriverInfo info;
     // The probe runs in the helper program when it is there: the driver it loads stays out of
     // this process, which may well draw with the software device.

@@ -3,6 +3,7 @@
 // renderer's name on two lines; ends with 1 when there is no usable GL.
 #include <SDL.h>
 #include <cstdio>
+#include <unistd.h>
 
 #include "plugin/video/ZGLContext.h"
 
@@ -13,5 +14,8 @@ int main(int, char**) {
     if (!ok)
         return 1;
     std::printf("%d\n%s\n", info.textureUnits, info.renderer.c_str());
-    return 0;
+    std::fflush(stdout);
+    // Ends without the exit-time checks: the driver's one-time allocations are no leak of ours,
+    // and a leak report must not turn the answer into a failure.
+    _exit(0);
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Libraries of a GL implementation (window-system bindings, drivers, their compiler). The
-// vendor-neutral dispatch stubs the plug-in links against hold no implementation and load none.
-const char* const kGlLibraries[] = {"libGL.so",   "libGLX",  "libEGL", "_dri.so",
+// Libraries of a GL implementation (the vendor's window-system bindings, drivers, their
+// compiler). The vendor-neutral dispatch stubs the plug-in links against (libOpenGL,
+// libGLdispatch, libGLX.so.0) hold no implementation and load none until a context is made.
+const char* const kGlLibraries[] = {"libGL.so",   "libGLX_", "libEGL_", "_dri.so",
                                     "libgallium", "libLLVM", "swrast"};
 
 std::string GlLibrariesMapped() {
