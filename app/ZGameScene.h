@@ -7,6 +7,7 @@
 #include "app/ZScene.h"
 #include "world/ZWorld.h"
 
+class ZLevelMapOption;
 class ZRenderer;
 class ZView;
 
@@ -14,7 +15,7 @@ class ZView;
 // picture is saved when the video device cannot do it itself.
 struct ZGameSceneSettings {
     std::string startScript;    // empty: the interpreter's own start script
-    std::string map;            // a level file to create after start-up
+    std::string map;            // the level file of every level the scripts create
     int64_t frames = 0;         // end after this many updates (0: no limit)
     std::vector<int64_t> shots; // a screenshot after each of these updates
     // Saves the window's picture to path; used when the video device answers the screenshot
@@ -68,6 +69,8 @@ class ZGameScene : public ZScene, public ZWorld {
     ZRenderer* renderer;
     ZGameSceneSettings settings;
     ZView* view = nullptr;
+    // The level prototype while a map is named (owned by the class registry).
+    ZLevelMapOption* mapOption = nullptr;
     float fovCurrent = kStartFov;
     float fovDelta = 0.0f;
     float fovStart = kStartFov;

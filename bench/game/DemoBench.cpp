@@ -62,16 +62,20 @@ class TimingApp : public ZGameApp {
   public:
     using ZGameApp::ZGameApp;
     ZScene* CreateScene() override {
+        const Clock::time_point start = Clock::now();
         ZScene* game = ZGameApp::CreateScene();
+        createMs = Milliseconds(Clock::now() - start);
         return game ? new TimingScene(game, updates, draws) : nullptr;
     }
     std::vector<double> updates, draws;
+    double createMs = 0;
 };
 
 struct DemoFigures {
     double draw[3] = {};   // median, p95, p99 in ms
     double update[3] = {}; // the same
     double peakMiB = 0;
+    double createMs = 0; // the game scene's creation: start script and level
     int draws = 0;
     int updates = 0;
     int ok = 0;
@@ -110,8 +114,8 @@ template <typename Body> DemoFigures InChild(Body body) {
     return figures;
 }
 
-DemoFigures RunDemo(bool software) {
-    return InChild([software] {
+DemoFigures RunDemo(bool software, const std::string& map = {}, int updates = kUpdates) {
+    return InChild([software, map, updates] {
         DemoFigures f;
         const std::string bin = dusk::test::BinDir();
         if (chdir(bin.c_str()) != 0)
@@ -123,7 +127,8 @@ DemoFigures RunDemo(bool software) {
             options.video = kSoftwareVideoName;
             options.mode = "WindowMode";
         }
-        options.frames = kUpdates;
+        options.map = map;
+        options.frames = updates;
         int32_t result;
         {
             TimingApp app(options);
@@ -132,9 +137,10 @@ DemoFigures RunDemo(bool software) {
             Percentiles(app.updates, f.update);
             f.draws = static_cast<int>(app.draws.size());
             f.updates = static_cast<int>(app.updates.size());
+            f.createMs = app.createMs;
         }
         SDL_Quit();
-        f.ok = result >= 0 && f.updates >= kUpdates ? 1 : 0;
+        f.ok = result >= 0 && f.updates >= updates ? 1 : 0;
         return f;
     });
 }
@@ -188,6 +194,29 @@ void BM_DemoSoftware(benchmark::State& state) {
 void BM_DemoGL(benchmark::State& state) {
     Demo(state, false);
 }
+// Start-up with a map named on the command line (a real version-29 map, on the software
+// device): the game scene's creation loads that one map, beside the demo's own start.
+void BM_StartWithMap(benchmark::State& state) {
+    if (!dusk::test::EnsureDisplay()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const bool withMap = state.range(0) != 0;
+    DemoFigures f;
+    for (auto _ : state)
+        f = RunDemo(true, withMap ? dusk::test::TestData("maps/bsp29/lqdm2.bsp") : "", 2);
+    if (!f.ok)
+        state.SkipWithError("the demo did not run its updates");
+    state.counters["create_ms"] = f.createMs;
+}
+BENCHMARK(BM_StartWithMap)
+    ->ArgName("map")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_BareGLWindow(benchmark::State& state) {
     if (!dusk::test::EnsureDisplay()) {
         state.SkipWithError("no display");
