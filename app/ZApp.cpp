@@ -155,7 +155,9 @@ int32_t ZApp::FrameStep() {
             WaitUntilDue(now);
             now = nextUpdate;
         }
-        // The burst of due updates is bounded: -1 <= k < rate/2.
+        // The burst of due updates is bounded: -1 <= k < rate/2. The clock is read again for
+        // every update after the first, so updates that fell due while the burst ran still run
+        // before the draw.
         bool adapted = false;
         for (int32_t k = -1; !(now < nextUpdate) && !(static_cast<float>(k) >= rate * 0.5f); ++k) {
             // A whole measuring period is over. (An integer count reaches any rate, even one
@@ -173,6 +175,7 @@ int32_t ZApp::FrameStep() {
             ++updateCount;
             if (!running)
                 return 1;
+            now = Now();
         }
         if (adapted)
             continue;

@@ -27,6 +27,10 @@ class LoggingScene : public ZScene {
     void Update(float dt) override {
         ++log->updates;
         log->lastDt = dt;
+        if (clock && slowUpdates > 0) {
+            *clock += slowMs;
+            --slowUpdates;
+        }
         if (endAfter > 0 && log->updates >= endAfter)
             next = following;
     }
@@ -35,6 +39,10 @@ class LoggingScene : public ZScene {
     SceneLog* log;
     int endAfter = 0;
     ZScene* following = nullptr;
+    // The next slowUpdates updates each move *clock on by slowMs, as a slow update would.
+    uint32_t* clock = nullptr;
+    int slowUpdates = 0;
+    uint32_t slowMs = 0;
 };
 
 // GetTime returns the time the test set; each call then moves it on by step (0: it stands),
@@ -336,6 +344,24 @@ TEST(ZAppScheduler, NoUpdateBeforeItsTime) {
     app.FrameStep();
     EXPECT_EQ(app.log.updates, 2);
     EXPECT_GE(app.time, app.base + 17);
+}
+
+TEST(ZAppScheduler, UpdatesFallingDueDuringABurstRunBeforeTheDraw) {
+    ClockApp app;
+    app.SetUpdateRate(60.0f);
+    app.Start(1000);
+    app.Frame(1);
+    auto* scene = static_cast<LoggingScene*>(app.Scene());
+    // The next update takes 40 ms: two more fall due while it runs, and they run before the
+    // draw, each testing the clock as it then reads.
+    scene->clock = &app.time;
+    scene->slowUpdates = 1;
+    scene->slowMs = 40;
+    app.Frame(1);
+    EXPECT_EQ(app.log.updates, 4);
+    EXPECT_EQ(app.log.draws, 2);
+    // Caught up: the next pass waits for its time again.
+    EXPECT_GT(app.NextUpdate(), static_cast<double>(app.time - app.base));
 }
 
 TEST(ZAppScheduler, SetUpdateRateRestartsThePeriod) {
