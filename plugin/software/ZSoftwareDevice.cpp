@@ -41,8 +41,9 @@ void ZSoftwareDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_
     const uint32_t blend = (drawFlags & ZDraw::BlendMask) >> ZDraw::BlendShift;
     if (blend >= 2)
         return;
-    const uint16_t* texture = textures.Texels(static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
-    const uint16_t* lightMap = textures.Texels(
+    const ZTexelBlock texture =
+        textures.Block(static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
+    const ZTexelBlock lightMap = textures.Block(
         static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift));
     if (pool.Threads() == 1) {
         pixelsDrawn +=
@@ -82,8 +83,8 @@ void ZSoftwareDevice::DrawLine(ZVertex** vertices, uint32_t drawFlags) {
     if (queue.size() >= MaxQueued || vertexStore.size() + 2 > MaxQueuedVertices)
         DrawQueued();
     // A line steps in fixed point from end to end: any row may be its own, so every band looks.
-    queue.push_back(Queued{nullptr, nullptr, 0, static_cast<uint32_t>(vertexStore.size()), 2, true,
-                           false, 0, height - 1});
+    queue.push_back(Queued{
+        {}, {}, 0, static_cast<uint32_t>(vertexStore.size()), 2, true, false, 0, height - 1});
     vertexStore.push_back(*vertices[0]);
     vertexStore.push_back(*vertices[1]);
 }

@@ -83,8 +83,8 @@ class ZSoftwareDevice : public ZVideoDevice, public ZMessageHook {
   private:
     // A queued primitive: its vertices are vertexStore[first..first+count).
     struct Queued {
-        const uint16_t* texture;
-        const uint16_t* lightMap;
+        ZTexelBlock texture;
+        ZTexelBlock lightMap;
         uint32_t bias;
         uint32_t first;
         uint16_t count;

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int64_t One = 65536;
-constexpr int TexMask = 127;
 
 // Rounded 16.16 value of a float.
 int64_t Fixed(double value) {
@@ -109,7 +108,7 @@ bool ZSpanWalker::NextEdge(Side& side, int count) const {
 }
 
 uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* vertices,
-                                  const uint16_t* tex, const uint16_t* light, bool additive,
+                                  ZTexelBlock tex, ZTexelBlock light, bool additive,
                                   uint32_t bias) {
     if (!vertices || !target.colour || !target.depth || target.width <= 0 || target.height <= 0)
         return 0;
@@ -128,6 +127,9 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
     texture = tex;
     lightMap = light;
     mode = light ? ModeLightMap : (tex ? ModeTexture : ModeColour);
+    // Coordinates are scaled by each block's size less one.
+    const double uScale = tex.Width() - 1, vScale = tex.Height() - 1;
+    const double luScale = light.Width() - 1, lvScale = light.Height() - 1;
     additiveMode = additive;
 
     const int64_t depthBase = static_cast<int64_t>(bias) << 16;
@@ -143,10 +145,10 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
         // The depth is clamped to what 16 bits hold: z = 1 at the first bias would wrap to 0.
         f[QZ] = std::clamp<int64_t>(depthBase + Fixed(double(Bounded(p.sz, 16.0f)) * 4096.0), 0,
                                     depthMax);
-        f[QU] = Fixed(double(Bounded(lightOnly ? p.lu : p.u, 1.0e6f)) * TexMask);
-        f[QV] = Fixed(double(Bounded(lightOnly ? p.lv : p.v, 1.0e6f)) * TexMask);
-        f[QLU] = Fixed(double(Bounded(p.lu, 1.0e6f)) * TexMask);
-        f[QLV] = Fixed(double(Bounded(p.lv, 1.0e6f)) * TexMask);
+        f[QU] = Fixed(double(Bounded(lightOnly ? p.lu : p.u, 1.0e6f)) * uScale);
+        f[QV] = Fixed(double(Bounded(lightOnly ? p.lv : p.v, 1.0e6f)) * vScale);
+        f[QLU] = Fixed(double(Bounded(p.lu, 1.0e6f)) * luScale);
+        f[QLV] = Fixed(double(Bounded(p.lv, 1.0e6f)) * lvScale);
         f[QR] = int64_t((p.colour >> 16) & 0xFF) << 16;
         f[QG] = int64_t((p.colour >> 8) & 0xFF) << 16;
         f[QB] = int64_t(p.colour & 0xFF) << 16;
@@ -228,8 +230,8 @@ uint64_t ZSpanWalker::Span(const ZSpanTarget& target, int y, const int64_t* left
     if (xr >= target.width)
         xr = target.width - 1;
 
-    // Texture coordinates only matter modulo 128 texels, so they run in wrapping 32-bit
-    // arithmetic; depth stays inside 0..0xFFFF.FFFF by construction.
+    // Texture coordinates only matter modulo the block's size (at most 256 texels), so they
+    // run in wrapping 32-bit arithmetic; depth stays inside 0..0xFFFF.FFFF by construction.
     SpanArgs s;
     const size_t offset = static_cast<size_t>(y) * target.width + xl;
     s.colour = target.colour + offset;
@@ -251,8 +253,14 @@ uint64_t ZSpanWalker::Span(const ZSpanTarget& target, int y, const int64_t* left
     s.dr = static_cast<int32_t>(step[QR]);
     s.dg = static_cast<int32_t>(step[QG]);
     s.db = static_cast<int32_t>(step[QB]);
-    s.texture = texture;
-    s.lightMap = lightMap;
+    s.texture = texture.texels;
+    s.lightMap = lightMap.texels;
+    s.uMask = static_cast<uint32_t>(texture.Width() - 1);
+    s.vMask = static_cast<uint32_t>(texture.Height() - 1);
+    s.uShift = texture.widthShift;
+    s.luMask = static_cast<uint32_t>(lightMap.Width() - 1);
+    s.lvMask = static_cast<uint32_t>(lightMap.Height() - 1);
+    s.luShift = lightMap.widthShift;
 
     if (layout.IsDefault555())
         return Dispatch<true>(s);
@@ -278,8 +286,9 @@ template <bool k555> uint64_t ZSpanWalker::Dispatch(const SpanArgs& s) const {
 
 namespace {
 
-inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
-    return ((v >> (16 - 7)) & (TexMask << 7)) | ((u >> 16) & TexMask);
+inline uint32_t TexelIndex(uint32_t u, uint32_t v, uint32_t uMask, uint32_t vMask,
+                           uint32_t uShift) {
+    return (((v >> 16) & vMask) << uShift) | ((u >> 16) & uMask);
 }
 
 } // namespace
@@ -305,6 +314,8 @@ uint64_t ZSpanWalker::SpanLoop(const SpanArgs& a) const {
     const uint16_t* modR = modulate[0].data();
     const uint16_t* modG = modulate[1].data();
     const uint16_t* modB = modulate[2].data();
+    const uint32_t uMask = a.uMask, vMask = a.vMask, uShift = a.uShift;
+    const uint32_t luMask = a.luMask, lvMask = a.lvMask, luShift = a.luShift;
 
     for (int i = 0; i < n; ++i) {
         const uint32_t newDepth = z >> 16;
@@ -316,10 +327,10 @@ uint64_t ZSpanWalker::SpanLoop(const SpanArgs& a) const {
                         ((static_cast<uint32_t>(g) >> (24 - widthG)) << posG) |
                         ((static_cast<uint32_t>(b) >> (24 - widthB)) << posB);
             } else if constexpr (kMode == ModeTexture) {
-                pixel = a.texture[TexelIndex(u, v)];
+                pixel = a.texture[TexelIndex(u, v, uMask, vMask, uShift)];
             } else {
-                const uint32_t t = a.texture[TexelIndex(u, v)];
-                const uint32_t l = a.lightMap[TexelIndex(lu, lv)];
+                const uint32_t t = a.texture[TexelIndex(u, v, uMask, vMask, uShift)];
+                const uint32_t l = a.lightMap[TexelIndex(lu, lv, luMask, lvMask, luShift)];
                 pixel =
                     uint32_t(modR[(((t >> posR) & fieldR) << widthR) | ((l >> posR) & fieldR)]) |
                     uint32_t(modG[(((t >> posG) & fieldG) << widthG) | ((l >> posG) & fieldG)]) |

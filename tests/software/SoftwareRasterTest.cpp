@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/software/ZSoftwareDevice.h"
+#include "plugin/software/ZSpanWalker.h"
 #include "tests/software/SoftwareTestUtil.h"
 
 using softtest::Coverage;
@@ -224,6 +225,54 @@ TEST_P(SoftwareTextures, ALightMapAloneStepsItsOwnCoordinates) {
     for (int i = 0; i < 128 * 128; ++i)
         wrong += device.Pixels()[i] != texels[i];
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(SoftwareTextures, LightMapPagesKeepTheirOwnSize) {
+    // A 128 x 256 page of light maps, every row its own colour: it stays 128 x 256, texel for
+    // luxel, and a face whose light starts on an odd row (here row 1, under a textured face
+    // and alone) takes exactly that row, never the row above it.
+    ZSoftwareDevice device(128, 2, ZPixelLayout(), GetParam());
+    const ZPixelLayout& layout = device.Layout();
+    Image page(128, 256, 24);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x)
+            page.SetRgb(x, y, static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y),
+                        static_cast<uint8_t>(255 - y));
+    const int32_t light = device.CreateTexture(page.Header(), ZTex::LightMap);
+    device.UploadTexture(light, page.Header(), page.pixels.data(), ZTex::LightMap);
+    const ZTexelBlock block = device.Textures().Block(light);
+    ASSERT_EQ(block.Width(), 128);
+    ASSERT_EQ(block.Height(), 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ(block.texels[y * 128 + x], layout.FromRgb(x * 2, y, 255 - y));
+    // Textures stay 128 x 128 whatever the image.
+    Image white(64, 256, 24);
+    std::fill(white.pixels.begin(), white.pixels.end(), 0xFF);
+    const int32_t texture = device.CreateTexture(white.Header(), 0);
+    device.UploadTexture(texture, white.Header(), white.pixels.data(), 0);
+    EXPECT_EQ(device.Textures().Block(texture).Width(), 128);
+    EXPECT_EQ(device.Textures().Block(texture).Height(), 128);
+
+    // Light-map coordinates are scaled by the page's size less one: rows 1 and 2.
+    const float v1 = 1.0f / 255.0f, v2 = 2.0f / 255.0f;
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "light map alone" : "under a texture");
+        device.BeginFrame(0, 3, 1.0f);
+        Polygon quad{Vertex(0, 0, 0.5f, 0, 0, 0, 0, v1), Vertex(127, 0, 0.5f, 0, 1, 0, 1, v1),
+                     Vertex(127, 1, 0.5f, 0, 1, 1, 1, v2), Vertex(0, 1, 0.5f, 0, 0, 1, 0, v2)};
+        const uint32_t flags = (static_cast<uint32_t>(light) << ZDraw::LightMapShift) |
+                               (alone ? 0u : static_cast<uint32_t>(texture));
+        device.DrawPolygon(quad.List(), flags, quad.Count());
+        const uint16_t white16 = layout.FromRgb(255, 255, 255);
+        const ZSpanWalker products(layout);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const uint16_t luxel = block.texels[(y + 1) * 128 + x];
+                const uint16_t expected = alone ? luxel : products.Modulate(white16, luxel);
+                ASSERT_EQ(device.Pixels()[y * 128 + x], expected) << x << "," << y;
+            }
+    }
 }
 
 TEST_P(SoftwareTextures, CoordinatesWrapAt128Texels) {
