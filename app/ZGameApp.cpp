@@ -1,6 +1,5 @@
 #include "app/ZGameApp.h"
 
-#include <SDL.h>
 #include <cstdio>
 
 #include "app/ZGameScene.h"
@@ -8,6 +7,8 @@
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZText.h"
+#include "model/ZModel.h"
+#include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
 #include "platform/ZWindow.h"
@@ -24,9 +25,7 @@ constexpr uint32_t kKeyEscape = 0x1B;
 // The software devices present into the window's own pixels and save no pictures themselves;
 // the picture is then taken from the window.
 bool CaptureWindow(const char* path, void* context) {
-    auto* window = static_cast<SDL_Window*>(context);
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-    return surface && SDL_SaveBMP(surface, path) == 0;
+    return ZSaveWindowPicture(static_cast<ZWindowHandle>(context), path);
 }
 
 } // namespace
@@ -94,6 +93,7 @@ int32_t ZGameApp::Init() {
         std::fprintf(stderr, "duskhall: the video device \"%s\" with \"%s\" could not start\n",
                      choice.device, choice.mode);
     audio = deviceManager->CreateAudio("DirectSound", "");
+    ZRegisterNetDevice();
     net = deviceManager->CreateNetwork("DirectPlay TCP/IP");
     keyboard = deviceManager->CreateInput("DirectInput", "keyboard");
     mouse = deviceManager->CreateInput("DirectInput", "mouse");
@@ -103,6 +103,7 @@ int32_t ZGameApp::Init() {
     renderer->video = video;
     renderer->audio = audio;
     renderer->net = net;
+    renderer->modelOps = &ZEngineModelOps;
     renderer->LoadArchive("data/map/texture/duskhall.wad");
     ZSetCurrentRenderer(renderer);
 
@@ -121,6 +122,7 @@ int32_t ZGameApp::Init() {
 
     // Scripts read the actions before any player exists; the player loads the map again.
     ZTheActionMap().SetDevices(keyboard, mouse);
+    ZTheActionMap().SetIme(ime);
     ZTheActionMap().LoadActionMap("data/misc/keyset.txt");
     SetUpdateRate(60.0f);
     return 1;
@@ -131,7 +133,10 @@ void ZGameApp::Shutdown() {
     delete renderer;
     renderer = nullptr;
     ZTheActionMap().SetDevices(nullptr, nullptr);
-    // The network device would go first; none exists yet. Devices go before their libraries.
+    ZTheActionMap().SetIme(nullptr);
+    // Devices go before their libraries; the network device first.
+    delete net;
+    net = nullptr;
     delete ime;
     delete mouse;
     delete keyboard;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ZApp.h"
-#include "app/ZDeviceChoice.h"
+#include "devices/ZDeviceChoice.h"
 #include "app/ZGameOptions.h"
 
 class ZAudioDevice;
@@ -37,7 +37,7 @@ class ZGameApp : public ZApp {
     ZDeviceChoice choice;
     ZDeviceManager* deviceManager = nullptr;
     ZRenderer* renderer = nullptr;
-    ZNetDevice* net = nullptr; // no network device exists yet: stays null
+    ZNetDevice* net = nullptr;
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
     ZInputDevice* ime = nullptr;

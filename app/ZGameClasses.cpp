@@ -1,7 +1,11 @@
 #include "app/ZGameClasses.h"
 
+#include "net/ZObjNetParser.h"
 #include "objects/ZObjSchool.h"
 #include "script/ZScriptParser.h"
+#include "ui/ZObjCaption.h"
+#include "ui/ZObjChatBox.h"
+#include "ui/ZObjConsole.h"
 
 namespace {
 
@@ -18,15 +22,15 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjPlayer", nullptr},                 // 3 the player
     {"ZObjSchool", &Make<ZObjSchool>},       // 4 level object: map, floors, waypoints
     {"ZObjWallPaper", nullptr},              // 5 wall-paper effect
-    {"ZObjConsole", nullptr},                // 6 console
-    {"ZObjChatBox", nullptr},                // 7 chat box
-    {"ZObjNetParser", nullptr},              // 8 network message parser
+    {"ZObjConsole", &Make<ZObjConsole>},     // 6 console
+    {"ZObjChatBox", &Make<ZObjChatBox>},     // 7 chat box
+    {"ZObjNetParser", &Make<ZObjNetParser>}, // 8 network message parser
     {"ZObjGuard", nullptr},                  // 9 the guard
     {"ZObjSoundManager", nullptr},           // 10 sound manager
     {"ZObjParticle", nullptr},               // 11 particle effect
     {"ZObjStaticBody", nullptr},             // 12 static body
     {"ZObjTitle", nullptr},                  // 13 title and menu screens
-    {"ZObjCaption", nullptr},                // 14 captions
+    {"ZObjCaption", &Make<ZObjCaption>},     // 14 captions
     {"ZObjLara", nullptr},                   // 15 key-steered test character
     {"ZObjFlash", nullptr},                  // 16 flash effect
     {"ZObjCamera", nullptr},                 // 17 camera (its prototype gets the scene's view)

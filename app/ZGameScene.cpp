@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "app/ZGameClasses.h"
 #include "app/ZGameState.h"
 #include "app/ZLevelMapOption.h"
 #include "app/ZSaveFile.h"
 #include "devices/ZVideoDevice.h"
+#include "map/ZMapMakers.h"
 #include "objects/ZObjSchool.h"
+#include "platform/ZDirectory.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
@@ -51,6 +51,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     AcquireGlobals();
     next = this;
     if (renderer) {
+        // The level objects load their maps through the render scene.
+        ZInstallMapMakers(*renderer);
         view = renderer->CreateView("perspective");
         SetViewFov(kStartFov);
         view->SetDepthRange(3.2f, 2560.0f);
@@ -64,7 +66,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     if (mapOption) {
         // The start script made its level with the option's map already, unless it makes none.
         if (!mapOption->Asked()) {
-            std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 레벨";
+            std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
             RunCommands(this, command.c_str());
         }
         FollowLevelStart();
@@ -204,7 +206,7 @@ void ZGameScene::StartFov(float degrees) {
 void ZGameScene::FollowLevelStart() {
     if (!view || FindObject("카메라"))
         return;
-    auto* level = dynamic_cast<ZObjSchool*>(FindObject("레벨"));
+    auto* level = dynamic_cast<ZObjSchool*>(FindObject("배경"));
     if (!level)
         return;
     if (const float* start = level->StartPosition()) {
@@ -259,8 +261,9 @@ void ZGameScene::Draw() {
 }
 
 std::string ZGameScene::ScreenCapture() {
-    if (::mkdir("capture", 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "duskhall: capture: %s\n", std::strerror(errno));
+    std::string reason;
+    if (!ZMakeFolder("capture", &reason)) {
+        std::fprintf(stderr, "duskhall: capture: %s\n", reason.c_str());
         return {};
     }
     char path[32];
@@ -278,7 +281,8 @@ std::string ZGameScene::ScreenCapture() {
         return {};
     }
     ZVideoDevice* video = renderer ? renderer->video : nullptr;
-    int32_t done = video ? video->Command(5, 0, reinterpret_cast<intptr_t>(path)) : 0;
+    int32_t done =
+        video ? video->Command(ZVideoCommand::Screenshot, 0, reinterpret_cast<intptr_t>(path)) : 0;
     if (!done && settings.capture)
         done = settings.capture(path, settings.captureContext) ? 1 : 0;
     if (!done) {

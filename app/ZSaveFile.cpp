@@ -1,12 +1,11 @@
 #include "app/ZSaveFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 #include "foundation/ZFile.h"
+#include "platform/ZDirectory.h"
 #include "platform/ZReplaceFile.h"
 
 namespace {
@@ -38,8 +37,9 @@ bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::stri
     }
     const std::string target = path;
     const std::string folder = Folder(target);
-    if (!folder.empty() && ::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        reason = folder + ": " + std::strerror(errno);
+    std::string why;
+    if (!folder.empty() && !ZMakeFolder(folder.c_str(), &why)) {
+        reason = folder + ": " + why;
         return false;
     }
     char description[kSaveDescriptionSize] = {};
@@ -50,7 +50,7 @@ bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::stri
 }
 
 bool ZReadSaveFile(const char* path, std::vector<char>& text, std::string& reason) {
-    std::unique_ptr<ZFile> file(path ? ZOpenFile(path, 131072) : nullptr);
+    std::unique_ptr<ZFile> file(path ? ZOpenFile(path, kFileReadBlock) : nullptr);
     if (!file) {
         reason = std::string(path ? path : "") + ": cannot be opened";
         return false;

@@ -1,15 +1,13 @@
 // The game program: reads the command line, moves to the game's folder and runs the game.
-#include <SDL.h>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "app/ZGameApp.h"
 #include "app/ZGameOptions.h"
 #include "app/ZGameVersion.h"
+#include "platform/ZDirectory.h"
+#include "platform/ZWindow.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
@@ -28,8 +26,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Everything, the pack and the plug-ins included, is read relative to the game's folder.
-    if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "duskhall: %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
+    std::string reason;
+    if (!options.dataDir.empty() && !ZChangeFolder(options.dataDir.c_str(), &reason)) {
+        std::fprintf(stderr, "duskhall: %s: %s\n", options.dataDir.c_str(), reason.c_str());
         return 2;
     }
     int32_t result;
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
         ZGameApp app(std::move(options));
         result = app.Run(nullptr, "Grelmark", "DuskHall");
     }
-    SDL_Quit();
+    ZShutdownDisplay();
     if (result < 0)
         std::fprintf(stderr, "duskhall: no display to open the window on\n");
     return result;

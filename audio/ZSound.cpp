@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kReadBuffer = 131072;
 constexpr int32_t k3D = 1;
 
 int32_t FileSize(ZFile* file) {
@@ -29,7 +28,7 @@ ZSound::~ZSound() {
 }
 
 int32_t ZSound::Load(const char* name) {
-    std::unique_ptr<ZFile> file(ZOpenFile(name, kReadBuffer));
+    std::unique_ptr<ZFile> file(ZOpenFile(name, kFileReadBlock));
     if (!file)
         return 1;
     if (!device)

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int32_t kReadBuffer = 131072;
 constexpr int32_t kRingBlocks = 7;
 // The ring is kept this many blocks ahead of the play cursor.
 constexpr int64_t kBlocksAhead = 5;
@@ -19,7 +18,7 @@ ZStreamSound::ZStreamSound(ZAudioDevice* device_) : ZSound(device_) {}
 ZStreamSound::~ZStreamSound() = default;
 
 int32_t ZStreamSound::Load(const char* name) {
-    file.reset(ZOpenFile(name, kReadBuffer));
+    file = ZOpenFile(name, kFileReadBlock);
     if (!file)
         return 1;
     file->Seek(0, 2);

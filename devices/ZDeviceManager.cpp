@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ZText.h"
 #include "platform/ZDirectory.h"
 #include "platform/ZLibrary.h"
 
@@ -27,7 +28,7 @@ T* CreateFrom(ZList& list, const char* name, const char* text, ZWindowHandle win
         return nullptr;
     for (void* v = list.First(); v; v = list.Next()) {
         auto* descriptor = static_cast<T*>(v);
-        if (!ZDeviceNameEquals(descriptor->GetName(), name))
+        if (!ZEqualsNoCase(descriptor->GetName(), name))
             continue;
         if (T* device = descriptor->Create(text ? text : "", window))
             return device;
@@ -36,23 +37,6 @@ T* CreateFrom(ZList& list, const char* name, const char* text, ZWindowHandle win
 }
 
 } // namespace
-
-bool ZDeviceNameEquals(const char* a, const char* b) {
-    if (!a || !b)
-        return false;
-    for (;; ++a, ++b) {
-        auto x = static_cast<unsigned char>(*a);
-        auto y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y + 32);
-        if (x != y)
-            return false;
-        if (x == 0)
-            return true;
-    }
-}
 
 ZDeviceManager::ZDeviceManager() : ZDeviceManager(".") {}
 
@@ -109,9 +93,16 @@ ZInputDevice* ZDeviceManager::CreateInput(const char* name, const char* kind) {
     return CreateFrom<ZInputDevice>(inputDescriptors, name, kind, window);
 }
 
+namespace {
+// Registered by the network library, which lies above the device manager.
+ZNetDeviceFactory gNetworkFactory = nullptr;
+} // namespace
+
+void ZSetNetworkFactory(ZNetDeviceFactory factory) { gNetworkFactory = factory; }
+
 ZNetDevice* ZDeviceManager::CreateNetwork(const char* name) {
-    // The network device is not written yet; the game runs without it.
-    return nullptr;
+    // Without the network library the game runs without a network device.
+    return gNetworkFactory ? gNetworkFactory() : nullptr;
 }
 
 const char* ZDeviceManager::VideoDeviceNames() {
@@ -134,7 +125,7 @@ const char* ZDeviceManager::VideoDeviceNames() {
 const char* ZDeviceManager::VideoModes(const char* name) {
     for (void* v = videoDescriptors.First(); v; v = videoDescriptors.Next()) {
         auto* descriptor = static_cast<ZVideoDevice*>(v);
-        if (ZDeviceNameEquals(descriptor->GetName(), name))
+        if (ZEqualsNoCase(descriptor->GetName(), name))
             return descriptor->GetModeList();
     }
     return nullptr;

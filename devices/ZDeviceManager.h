@@ -8,6 +8,11 @@
 
 class ZNetDevice;
 
+// The network device is made by the game program's network library, which registers its maker
+// at start-up; until then CreateNetwork gives null.
+using ZNetDeviceFactory = ZNetDevice* (*)();
+void ZSetNetworkFactory(ZNetDeviceFactory factory);
+
 // Finds the plug-in libraries of the current directory, collects their device descriptors and
 // creates devices by name. The libraries stay loaded until the manager is destroyed; every
 // device made through it must be destroyed before that.
@@ -57,6 +62,3 @@ class ZDeviceManager {
     ZWindowHandle window = nullptr;
     char names[NameBufferSize];
 };
-
-// ASCII letters compare without case; everything else byte for byte. Null equals nothing.
-bool ZDeviceNameEquals(const char* a, const char* b);

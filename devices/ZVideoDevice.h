@@ -23,7 +23,56 @@ constexpr uint32_t NoPerspective = 1u << 28;
 constexpr uint32_t NoDepthWrite = 1u << 29;
 constexpr uint32_t NoColour = 1u << 30;
 constexpr uint32_t AlphaRef128 = 1u << 31;
+
+// Depth comparisons of bits 20-21.
+constexpr uint32_t DepthLessEqual = 0;
+constexpr uint32_t DepthEqual = 1;
+constexpr uint32_t DepthKeep = 2; // leaves the current comparison
+constexpr uint32_t DepthAlways = 3;
+// Blend modes of bits 23-24.
+constexpr uint32_t BlendAlpha = 0;           // source alpha, inverse source alpha
+constexpr uint32_t BlendAdd = 1;             // one, one
+constexpr uint32_t BlendMultiply = 2;        // zero, source colour
+constexpr uint32_t BlendInverseMultiply = 3; // zero, inverse source colour
+// Primitive kinds of bits 25-26.
+constexpr uint32_t KindFan = 0;     // filled polygon
+constexpr uint32_t KindOutline = 1; // closed line strip back to the first vertex
+constexpr uint32_t KindStrip = 2;   // open line strip
+
+// A mode placed in its field, and read back out of a flag word.
+constexpr uint32_t Depth(uint32_t mode) {
+    return mode << DepthShift;
+}
+constexpr uint32_t Blend(uint32_t mode) {
+    return mode << BlendShift;
+}
+constexpr uint32_t Kind(uint32_t kind) {
+    return kind << KindShift;
+}
+constexpr uint32_t DepthOf(uint32_t flags) {
+    return (flags & DepthMask) >> DepthShift;
+}
+constexpr uint32_t BlendOf(uint32_t flags) {
+    return (flags & BlendMask) >> BlendShift;
+}
+constexpr uint32_t KindOf(uint32_t flags) {
+    return (flags & KindMask) >> KindShift;
+}
+// The texture and light-map handles of a flag word.
+constexpr int32_t TextureOf(uint32_t flags) {
+    return static_cast<int32_t>(flags & TextureMask);
+}
+constexpr int32_t LightMapOf(uint32_t flags) {
+    return static_cast<int32_t>((flags & LightMapMask) >> LightMapShift);
+}
 } // namespace ZDraw
+
+// Clear-flag word of BeginFrame.
+namespace ZClear {
+constexpr uint32_t Colour = 1u << 0;
+constexpr uint32_t Depth = 1u << 1;
+constexpr uint32_t All = Colour | Depth;
+} // namespace ZClear
 
 // Texture-flag word of CreateTexture and UploadTexture.
 namespace ZTex {
@@ -34,10 +83,42 @@ constexpr uint32_t KeyRedShift = 23;
 constexpr uint32_t LightMap = 1u << 29;
 constexpr uint32_t Mipmaps = 1u << 30;
 constexpr uint32_t DeepRgb = 1u << 31;
+
+// The colour-key bit with a key colour: the top five bits of each 8-bit channel.
+constexpr uint32_t Key(uint32_t red, uint32_t green, uint32_t blue) {
+    return ColourKey | ((red >> 3) & 31) << KeyRedShift | ((green >> 3) & 31) << KeyGreenShift |
+           ((blue >> 3) & 31) << KeyBlueShift;
+}
+
+// Texture handles: light maps take 1-63, other textures 64-2047; 0 is no texture.
+constexpr int32_t Handles = 2048;
+constexpr int32_t FirstLightMap = 1;
+constexpr int32_t LastLightMap = 63;
+constexpr int32_t FirstTexture = 64;
 } // namespace ZTex
 
 // The name of the software rasteriser's descriptor, the one video device that needs no GL.
 constexpr const char* kSoftwareVideoName = "SoftwareRenderer";
+
+// Command codes of ZVideoDevice::Command (code, first, second). The software devices answer
+// every code with 0; the hardware devices answer 1 unless a row says otherwise.
+namespace ZVideoCommand {
+constexpr int32_t NewClipper = 0;     // first = window handle (0: the device's window)
+constexpr int32_t WindowMoved = 2;    // second = x low 16 bits, y high 16 bits
+constexpr int32_t WindowResized = 3;  // first = size kind (1 minimised); second = width, height
+constexpr int32_t Screenshot = 5;     // second = file name
+constexpr int32_t BackBuffer = 7;     // result: the back-buffer surface
+constexpr int32_t ClearRect = 8;      // first = ZRect, second = colour
+constexpr int32_t SetWindow = 9;      // first = window handle
+constexpr int32_t PresentRects = 10;  // first = destination ZRect, second = source ZRect
+constexpr int32_t Flush = 11;         // draws the queued primitives
+constexpr int32_t BeforeOverlay = 12; // presents once more on an even flip parity
+} // namespace ZVideoCommand
+
+// Rectangle (left, top, right, bottom) as ClearRect and PresentRects hand them over.
+struct ZRect {
+    int32_t left, top, right, bottom;
+};
 
 // Video device and video descriptor. Slots 4-18 after the common four.
 class ZVideoDevice : public ZDeviceBase {

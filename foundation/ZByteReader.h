@@ -9,7 +9,7 @@
 // that does not fit returns zero (or copies nothing), leaves the position where it was and marks
 // the reader failed, so a loader can read a whole record and test Ok() once.
 class ZByteReader {
-public:
+  public:
     ZByteReader() = default;
     explicit ZByteReader(std::span<const uint8_t> bytes) : data(bytes) {}
     ZByteReader(const void* bytes, size_t size)
@@ -61,6 +61,15 @@ public:
         return v;
     }
 
+    // Reads at an absolute offset, leaving the position where it is; a read that does not fit
+    // returns zero and marks the reader failed, as the others do. For fixed-layout records.
+    uint8_t U8At(size_t offset) { return At(offset, &ZByteReader::U8); }
+    uint16_t U16At(size_t offset) { return At(offset, &ZByteReader::U16); }
+    uint32_t U32At(size_t offset) { return At(offset, &ZByteReader::U32); }
+    int16_t I16At(size_t offset) { return At(offset, &ZByteReader::I16); }
+    int32_t I32At(size_t offset) { return At(offset, &ZByteReader::I32); }
+    float F32At(size_t offset) { return At(offset, &ZByteReader::F32); }
+
     // Copies count bytes out, or nothing (the destination zeroed) when they do not fit.
     bool Read(void* destination, size_t count) { return Take(destination, count); }
 
@@ -82,7 +91,7 @@ public:
         return ZByteReader(data.subspan(offset, count));
     }
 
-private:
+  private:
     bool Fail() {
         ok = false;
         return false;
@@ -90,6 +99,14 @@ private:
     ZByteReader Failed() {
         ok = false;
         return *this;
+    }
+    template <typename T> T At(size_t offset, T (ZByteReader::*read)()) {
+        const size_t keep = position;
+        if (!Seek(offset))
+            return T{};
+        T v = (this->*read)();
+        position = keep;
+        return v;
     }
     bool Take(void* destination, size_t count) {
         if (!Fits(count)) {

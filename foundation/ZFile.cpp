@@ -20,7 +20,7 @@ std::string DiskPath(const char* path) {
     return disk;
 }
 
-ZFile* OpenOnDisk(const char* path, int32_t bufferSize) {
+std::unique_ptr<ZFile> OpenOnDisk(const char* path, int32_t bufferSize) {
     int fd = ZOpenDiskDescriptor(DiskPath(path).c_str());
     if (fd < 0)
         return nullptr;
@@ -28,7 +28,7 @@ ZFile* OpenOnDisk(const char* path, int32_t bufferSize) {
     fstat(fd, &st);
     // The stream's offsets are 32-bit: a larger file is read up to that bound.
     int64_t size = st.st_size > INT32_MAX ? INT32_MAX : st.st_size;
-    return new ZBufferedFile(fd, static_cast<int32_t>(size), bufferSize);
+    return std::make_unique<ZBufferedFile>(fd, static_cast<int32_t>(size), bufferSize);
 }
 
 // Every stream ZOpenFile makes knows its length; asking it spares a full decode of a
@@ -46,21 +46,22 @@ int32_t StreamLength(ZFile* file) {
 
 } // namespace
 
-ZFile* ZOpenFile(const char* path, int32_t bufferSize) {
+std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize) {
     if (!path || !*path)
         return nullptr;
     if (bufferSize < 0) {
-        ZFile* inner = ZOpenFile(path, 131072);
+        std::unique_ptr<ZFile> inner = ZOpenFile(path, kFileReadBlock);
         if (!inner)
             return nullptr;
-        int32_t size = StreamLength(inner);
+        int32_t size = StreamLength(inner.get());
         // A content too large for memory is reported like a missing file.
         std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
-        int32_t got = block ? inner->Read(block.get(), size) : 0;
-        delete inner;
-        return block ? new ZMemFile(std::move(block), got) : nullptr;
+        if (!block)
+            return nullptr;
+        int32_t got = inner->Read(block.get(), size);
+        return std::make_unique<ZMemFile>(std::move(block), got);
     }
-    if (ZFile* disk = OpenOnDisk(path, bufferSize))
+    if (std::unique_ptr<ZFile> disk = OpenOnDisk(path, bufferSize))
         return disk;
     return ZOpenPackMember(path, bufferSize);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // Read-only byte stream. Every data file of the game is read through one of these, whether it
 // lies on disk or inside a mounted pack. Slot order is fixed: destructor, Read, GetChar, Seek,
@@ -17,11 +18,14 @@ class ZFile {
     virtual int32_t Tell() = 0;
 };
 
+// The read window every loader of the game asks for: text is read byte by byte through it.
+constexpr int32_t kFileReadBlock = 131072;
+
 // Opens a path relative to the current directory: disk first, then the mounted packs (newest
 // first, names compared ignoring ASCII case). bufferSize is the read window (the game passes
-// 131072); a negative size reads the whole content into memory. Returns null when not found.
-// The caller owns the stream.
-ZFile* ZOpenFile(const char* path, int32_t bufferSize);
+// kFileReadBlock); a negative size reads the whole content into memory. Returns null when not
+// found.
+std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize);
 
 // Mounts a ".nop" pack. A pack that cannot be opened or does not hold together is not mounted.
 void ZMountPack(const char* path);

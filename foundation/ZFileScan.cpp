@@ -193,3 +193,11 @@ int ZFileScanV(ZFile* file, const char* format, const ZScanDest* destinations, i
         file->Seek(-1, 1);
     return stored;
 }
+
+std::unique_ptr<ZFile> ZOpenCountedTable(const char* path, int32_t& count) {
+    count = 0;
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
+    if (file)
+        ZFileScan(file.get(), "%d", &count);
+    return file;
+}

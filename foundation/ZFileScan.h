@@ -36,3 +36,8 @@ template <typename... Dests> int ZFileScan(ZFile* file, const char* format, Dest
         return ZFileScanV(file, format, list, static_cast<int>(sizeof...(Dests)));
     }
 }
+
+// Opens a table text whose first number ("%d") is the count of records that follow, and reads
+// that count; null, with a count of 0, when the file is missing. The count is only what the file
+// promises: readers stop at the end of the data as well.
+std::unique_ptr<ZFile> ZOpenCountedTable(const char* path, int32_t& count);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ZByteReader.h"
 #include "foundation/ZDiskFile.h"
+#include "foundation/ZText.h"
 
 namespace {
 
@@ -13,23 +15,7 @@ ZPack* g_mountedPacks = nullptr; // newest first
 constexpr int32_t kTrailer = 9;
 constexpr int32_t kRecordFixed = 15; // a record without its name bytes
 
-int32_t ReadLe32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
-}
-
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 } // namespace
-
-bool ZPackNameEquals(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (FoldAscii(*a) != FoldAscii(*b))
-            return false;
-    return *a == *b;
-}
 
 int64_t ZLzMaxUnpacked(int64_t storedLength) {
     if (storedLength <= 0)
@@ -44,12 +30,10 @@ int64_t ZLzMaxUnpacked(int64_t storedLength) {
     return most;
 }
 
-ZPack::ZPack(ZFile* s, int32_t count)
-    : stream(s), entryCount(count), entries(new ZPackEntry[count]) {}
+ZPack::ZPack(std::unique_ptr<ZFile> s, int32_t count)
+    : stream(std::move(s)), entryCount(count), entries(new ZPackEntry[count]) {}
 
-ZPack::~ZPack() {
-    delete stream;
-}
+ZPack::~ZPack() = default;
 
 int32_t ZPack::ReadAt(int32_t offset, uint8_t* destination, int32_t count) {
     std::lock_guard<std::mutex> lock(busy);
@@ -64,10 +48,10 @@ int32_t ZPack::ReadAt(int32_t offset, uint8_t* destination, int32_t count) {
     return got;
 }
 
-bool ZMountPackStream(ZFile* stream) {
-    if (!stream)
+bool ZMountPackStream(std::unique_ptr<ZFile> owned) {
+    if (!owned)
         return false;
-    std::unique_ptr<ZFile> guard(stream);
+    ZFile* stream = owned.get();
     stream->Seek(0, 2);
     const int32_t length = stream->Tell();
     if (length < kTrailer)
@@ -76,8 +60,9 @@ bool ZMountPackStream(ZFile* stream) {
     stream->Seek(length - kTrailer, 0);
     if (stream->Read(trailer, 8) != 8)
         return false;
-    const int32_t directoryOffset = ReadLe32(trailer);
-    const int32_t entryCount = ReadLe32(trailer + 4);
+    ZByteReader trailerReader(trailer, sizeof trailer);
+    const int32_t directoryOffset = trailerReader.I32();
+    const int32_t entryCount = trailerReader.I32();
     if (entryCount <= 0)
         return false;
     // The directory must lie between the data and the trailer and hold every record.
@@ -96,29 +81,30 @@ bool ZMountPackStream(ZFile* stream) {
     if (stream->Read(directory.get(), directoryBytes) != directoryBytes)
         return false;
 
-    auto pack = std::make_unique<ZPack>(stream, entryCount);
-    guard.release();
+    auto pack = std::make_unique<ZPack>(std::move(owned), entryCount);
     // Names take at most the directory's bytes: each record's terminator is written by us.
     pack->names.reset(new char[static_cast<size_t>(directoryBytes) + 1]);
     char* names = pack->names.get();
-    int32_t at = 0;
+    ZByteReader records(directory.get(), static_cast<size_t>(directoryBytes));
     for (int32_t i = 0; i < entryCount; ++i) {
-        if (directoryBytes - at < kRecordFixed)
+        // A record: name length, method, three offsets and lengths, then the name and the
+        // terminator, whose byte is not trusted.
+        if (!records.Fits(kRecordFixed))
             return false;
-        const uint8_t* record = directory.get() + at;
-        const int32_t nameLength = record[0];
-        if (directoryBytes - at < kRecordFixed + nameLength)
-            return false;
+        const uint8_t nameLength = records.U8();
         ZPackEntry& e = pack->entries[i];
-        e.method = record[1];
-        e.dataOffset = ReadLe32(record + 2);
-        e.storedLength = ReadLe32(record + 6);
-        e.declaredLength = ReadLe32(record + 10);
-        std::memcpy(names, record + 14, static_cast<size_t>(nameLength));
+        e.method = records.U8();
+        e.dataOffset = records.I32();
+        e.storedLength = records.I32();
+        e.declaredLength = records.I32();
+        // Checked first: a failed read would clear nameLength bytes of the names block.
+        if (!records.Fits(size_t(nameLength) + 1))
+            return false;
+        records.Read(names, nameLength);
+        records.Skip(1);
         names[nameLength] = 0;
         e.name = names;
         names += nameLength + 1;
-        at += kRecordFixed + nameLength;
 
         e.damage = ZPackEntry::None;
         e.unpackedLength = e.method == ZPackEntry::Stored ? e.storedLength : e.declaredLength;
@@ -153,8 +139,10 @@ void ZMountPack(const char* path) {
     std::replace(disk.begin(), disk.end(), '\\', '/');
     int fd = ZOpenDiskDescriptor(disk.c_str());
     // A pack may itself be a member of an already mounted pack.
-    ZFile* stream = fd >= 0 ? static_cast<ZFile*>(new ZRawFile(fd)) : ZOpenFile(path, 131072);
-    ZMountPackStream(stream);
+    if (fd >= 0)
+        ZMountPackStream(std::make_unique<ZRawFile>(fd));
+    else
+        ZMountPackStream(ZOpenFile(path, kFileReadBlock));
 }
 
 void ZUnmountPacks() {
@@ -164,21 +152,21 @@ void ZUnmountPacks() {
     }
 }
 
-ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
+std::unique_ptr<ZFile> ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize) {
     if (!pack || index < 0 || index >= pack->EntryCount())
         return nullptr;
     const ZPackEntry& e = pack->Entry(index);
     if (!e.Visible())
         return nullptr;
     if (e.method == ZPackEntry::Stored)
-        return new ZPackFile(pack, e, bufferSize);
-    return new ZPackLzFile(pack, e, bufferSize);
+        return std::make_unique<ZPackFile>(pack, e, bufferSize);
+    return std::make_unique<ZPackLzFile>(pack, e, bufferSize);
 }
 
-ZFile* ZOpenPackMember(const char* path, int32_t bufferSize) {
+std::unique_ptr<ZFile> ZOpenPackMember(const char* path, int32_t bufferSize) {
     for (ZPack* pack = g_mountedPacks; pack; pack = pack->Previous())
         for (int32_t i = 0; i < pack->EntryCount(); ++i)
-            if (pack->Entry(i).Visible() && ZPackNameEquals(pack->Entry(i).name, path))
+            if (pack->Entry(i).Visible() && ZEqualsNoCase(pack->Entry(i).name, path))
                 return ZOpenPackEntry(pack, i, bufferSize);
     return nullptr;
 }

@@ -29,7 +29,7 @@ struct ZPackEntry {
 // One mounted pack: its stream, shared by every member stream under the busy lock.
 class ZPack {
   public:
-    ZPack(ZFile* stream, int32_t entryCount);
+    ZPack(std::unique_ptr<ZFile> stream, int32_t entryCount);
     ~ZPack();
     ZPack(const ZPack&) = delete;
     ZPack& operator=(const ZPack&) = delete;
@@ -42,9 +42,9 @@ class ZPack {
     ZPack* Previous() const { return previous; }
 
   private:
-    friend bool ZMountPackStream(ZFile* stream);
+    friend bool ZMountPackStream(std::unique_ptr<ZFile> stream);
 
-    ZFile* stream;
+    std::unique_ptr<ZFile> stream;
     int32_t currentOffset = -1; // where the last member read left the stream
     int32_t entryCount;
     std::unique_ptr<ZPackEntry[]> entries;
@@ -55,19 +55,16 @@ class ZPack {
 
 // Mounts a pack read from a stream (taking it over); false, and the stream destroyed, when the
 // stream does not hold a sound pack.
-bool ZMountPackStream(ZFile* stream);
+bool ZMountPackStream(std::unique_ptr<ZFile> stream);
 
 // The most recently mounted pack; walk on with Previous().
 ZPack* ZMountedPacks();
 
 // Opens one entry of a pack (null for an entry that is not visible).
-ZFile* ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize);
-
-// Member names compare ignoring ASCII letter case (bytes of 0x80 and above compare exactly).
-bool ZPackNameEquals(const char* a, const char* b);
+std::unique_ptr<ZFile> ZOpenPackEntry(ZPack* pack, int32_t index, int32_t bufferSize);
 
 // Looks a path up in the mounted packs (newest first, ASCII case ignored); null when absent.
-ZFile* ZOpenPackMember(const char* path, int32_t bufferSize);
+std::unique_ptr<ZFile> ZOpenPackMember(const char* path, int32_t bufferSize);
 
 // The most bytes that storedLength bytes of LZ data can decode to: a group of a flag byte and
 // eight two-byte copies (17 bytes) yields 8 x 17 = 136.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 size_t ZCp949Fit(const char* text, size_t length, size_t limit) {
+    if (length <= limit)
+        return length; // nothing to cut (the names and tokens of scripts, nearly always)
     size_t i = 0;
     while (i < length) {
         size_t step = (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < length) ? 2 : 1;
@@ -29,16 +31,22 @@ size_t ZCopyText(char* destination, size_t capacity, const char* source) {
 }
 
 bool ZEqualsNoCase(const char* a, const char* b) {
+    if (!a || !b)
+        return false;
     for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
+        const char ca = ZLowerAscii(*a);
+        if (ca != ZLowerAscii(*b))
             return false;
         if (ca == 0)
             return true;
     }
+}
+
+bool ZEqualsNoCase(const char* a, const char* b, size_t length) {
+    if (!a || !b)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (ZLowerAscii(a[i]) != ZLowerAscii(b[i]))
+            return false;
+    return true;
 }

@@ -13,5 +13,13 @@ size_t ZCp949Fit(const char* text, size_t length, size_t limit);
 size_t ZCopyText(char* destination, size_t capacity, const char* source, size_t length);
 size_t ZCopyText(char* destination, size_t capacity, const char* source);
 
-// ASCII-only case-insensitive comparison (bytes of 0x80 and above compare exactly).
+// An ASCII capital letter as its small letter; every other byte as it is.
+inline char ZLowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ASCII-only case-insensitive comparison (bytes of 0x80 and above compare exactly). A null
+// text equals nothing, not even another null.
 bool ZEqualsNoCase(const char* a, const char* b);
+// The same over the first length bytes of both, terminators included as plain bytes.
+bool ZEqualsNoCase(const char* a, const char* b, size_t length);

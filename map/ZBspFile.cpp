@@ -28,15 +28,16 @@ bool ZBspFile::Open(std::vector<uint8_t> bytes, std::string& error) {
         error = "larger than 2 GiB";
         return false;
     }
-    version = ZBspI32(data.data());
+    ZByteReader header(data.data(), static_cast<size_t>(HeaderSize));
+    version = header.I32();
     if (version != 29 && version != 30) {
         error = "version " + std::to_string(version) + " (29 and 30 are read)";
         return false;
     }
     const int64_t size = static_cast<int64_t>(data.size());
     for (int32_t i = 0; i < LumpCount; ++i) {
-        int32_t offset = ZBspI32(data.data() + 4 + 8 * i);
-        int32_t length = ZBspI32(data.data() + 8 + 8 * i);
+        int32_t offset = header.I32();
+        int32_t length = header.I32();
         Lump lump = static_cast<Lump>(i);
         if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > size) {
             error = std::string("lump ") + LumpName(lump) + " lies outside the file";

@@ -8,8 +8,14 @@
 #include "devices/ZVertex.h"
 #include "foundation/ZList.h"
 #include "map/ZEntityList.h"
+#include "map/ZLightFlares.h"
+#include "map/ZLightGroups.h"
 #include "map/ZLightmapAllocator.h"
+#include "map/ZPathFinder.h"
+#include "map/ZWorldLighting.h"
 #include "map/ZWorldMapTypes.h"
+#include "map/ZWorldSideFiles.h"
+#include "map/ZWorldTracer.h"
 
 class ZBillboard;
 class ZBitmap;
@@ -50,11 +56,11 @@ class ZWorldMap {
     float StartAngle() const { return startAngle; }
 
     // Light groups: switching one marks the map for relighting.
-    void SetLightGroup(const char* name, int32_t on);
+    void SetLightGroup(const char* name, int32_t on) { groups.Set(name, on); }
     // 1 on, 0 off, -1 when the map has no such group.
-    int32_t LightGroupState(const char* name) const;
-    bool NeedsRelight() const { return relight; }
-    void ClearRelight() { relight = false; }
+    int32_t LightGroupState(const char* name) const { return groups.State(name); }
+    bool NeedsRelight() const { return groups.NeedsRelight(); }
+    void ClearRelight() { groups.SetRelight(false); }
 
     // Drawing. Draw returns false when the camera is inside solid.
     bool Draw(ZView* view);
@@ -67,15 +73,11 @@ class ZWorldMap {
         thunder = brightness < 0 ? 0 : brightness > 255 ? 255 : brightness;
     }
     // Brightens light maps, lights and leaf lights once by the curve 256 x (i / 256)^(1 / g).
-    void SetGamma(float g);
+    void SetGamma(float g) { lighting.SetGamma(g); }
     // The light at a point for models: position of the chosen light, then the shadow-side and
     // lit-side colours (0xRRGGBB). Shared by all calls; null in solid.
-    struct LightAtPoint {
-        float position[3];
-        uint32_t shadow;
-        uint32_t lit;
-    };
-    const LightAtPoint* GetLightAt(const float* point);
+    using LightAtPoint = ZMapLightAtPoint;
+    const LightAtPoint* GetLightAt(const float* point) { return lighting.GetLightAt(point); }
     // True when the point's leaf and every node above it were visited in the current frame.
     bool IsPointVisible(const float* point) const;
     int32_t DrawModeNow() const { return drawMode; }
@@ -83,40 +85,52 @@ class ZWorldMap {
     int32_t FacesDrawn() const { return facesDrawn; }
     // Light flares: the picture drawn over every light that is on, fading in when nothing is in
     // the way and out when something is.
-    void SetFlareImage(const char* file);
+    void SetFlareImage(const char* file) { flares.SetImage(renderer, file); }
     // Decides for each light that is on and was in view (or is still fading) whether the line
     // from the camera to it is free.
-    void UpdateFlares(const float* camera);
-    void DrawFlares(ZView* view, float elapsed);
-    float FlareFade(int32_t light) const {
-        return light >= 0 && size_t(light) < flareFade.size() ? flareFade[size_t(light)] : 0.0f;
+    void UpdateFlares(const float* camera) {
+        flares.Update(lights, leafMarks, frame, tracer, camera);
     }
+    void DrawFlares(ZView* view, float elapsed) { flares.Draw(lights, view, elapsed); }
+    float FlareFade(int32_t light) const { return flares.Fade(light); }
     // The waypoint graph as lines, for debugging: links green, each waypoint a small cyan cross.
-    void DrawDebugPaths(ZView* view);
+    void DrawDebugPaths(ZView* view) { paths.DrawDebug(view); }
     // Dynamic lights: added for the next relighting (at most 16); colour 0x00BBGGRR.
-    int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius);
+    int32_t AddDynamicLight(const float* position, uint32_t colour, int32_t radius) {
+        return lighting.AddDynamicLight(position, colour, radius);
+    }
     // Lights the faces near this round's dynamic lights (their leaves and the leaves next to
     // them) on temporary blocks, gives faces lit last round their own maps back, and starts a
     // new round.
-    void UpdateDynamicLights();
-    int32_t DynamicallyLitFaces() const { return int32_t(litNow.size()); }
+    void UpdateDynamicLights() { lighting.UpdateDynamicLights(); }
+    int32_t DynamicallyLitFaces() const { return lighting.LitFaces(); }
     // The visibility walk alone: marks this frame's visible leaves and collects their faces
     // facing the camera; the number of faces collected, or -1 with the camera in solid.
     int32_t CollectVisible(ZView* view);
 
     // Collision and path finding.
-    float TraceRay(const float* start, const float* displacement);
+    float TraceRay(const float* start, const float* displacement) {
+        return tracer.TraceRay(start, displacement);
+    }
     // hull -1 is the point hull of the node tree; 0, 1, 2 the collision hulls.
-    float TraceHull(const float* start, const float* displacement, int32_t hull, float* outPlane);
-    bool IsClear(const float* from, const float* to);
+    float TraceHull(const float* start, const float* displacement, int32_t hull, float* outPlane) {
+        return tracer.TraceHull(start, displacement, hull, outPlane);
+    }
+    bool IsClear(const float* from, const float* to) { return tracer.IsClear(from, to); }
     // Leaf index of a point, or -1 in solid.
-    int32_t GetLeaf(const float* point) const;
+    int32_t GetLeaf(const float* point) const { return tracer.GetLeaf(point); }
     // Points to walk through from start to end (ending with end), or false when no path.
-    bool FindPath(const float* from, const float* to, std::vector<float>& points);
+    bool FindPath(const float* from, const float* to, std::vector<float>& points) {
+        return paths.FindPath(tracer, from, to, points);
+    }
 
     // Side data (read from side files when they match, computed otherwise).
-    void ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count);
-    void SetWaypoints(const float* positions, int32_t count, int32_t flags);
+    void ApplyFloorTable(const char* const* names, const uint8_t* materials, int32_t count) {
+        sideFiles.ApplyFloorTable(names, materials, count);
+    }
+    void SetWaypoints(const float* positions, int32_t count, int32_t flags) {
+        sideFiles.SetWaypoints(positions, count, flags);
+    }
     uint8_t LeafMaterial(int32_t leaf) const;
     // Which side data came from files at the last load, for tools and tests.
     struct SideSources {
@@ -127,11 +141,17 @@ class ZWorldMap {
     };
     const SideSources& SideFilesUsed() const { return sideFilesUsed; }
     // Writes the side files of the computed data; only the side-file tool does this.
-    bool WriteNeighbourFile(const std::string& file) const;
-    bool WriteLightFile(const std::string& file) const;
+    bool WriteNeighbourFile(const std::string& file) const {
+        return sideFiles.WriteNeighbourFile(file);
+    }
+    bool WriteLightFile(const std::string& file) const { return sideFiles.WriteLightFile(file); }
     bool WriteFloorFile(const std::string& file, const char* const* names, const uint8_t* materials,
-                        int32_t count) const;
-    bool WriteWaypointFile(const std::string& file) const;
+                        int32_t count) const {
+        return sideFiles.WriteFloorFile(file, names, materials, count);
+    }
+    bool WriteWaypointFile(const std::string& file) const {
+        return sideFiles.WriteWaypointFile(file);
+    }
     // The path of a side file: the map path with its extension replaced.
     std::string SideFilePath(const char* extension) const;
 
@@ -166,43 +186,22 @@ class ZWorldMap {
     };
     const std::vector<std::vector<int32_t>>& Neighbours() const { return neighbours; }
     const std::vector<LeafLightEntry>& LeafLights() const { return leafLights; } // 4 per leaf
-    struct Waypoint {
-        float position[3];
-        int32_t firstLink;
-        int16_t linkCount;
-    };
-    struct WaypointLink {
-        int16_t target;
-        float cost;
-    };
-    const std::vector<Waypoint>& Waypoints() const { return waypoints; }
-    const std::vector<WaypointLink>& WaypointLinks() const { return waypointLinks; }
-    const std::vector<int16_t>& LeafWaypoints() const { return leafWaypoints; } // 20 per leaf
+    using Waypoint = ZMapWaypoint;
+    using WaypointLink = ZMapWaypointLink;
+    const std::vector<Waypoint>& Waypoints() const { return paths.Waypoints(); }
+    const std::vector<WaypointLink>& WaypointLinks() const { return paths.Links(); }
+    // LeafWaypointSlots per leaf.
+    const std::vector<int16_t>& LeafWaypoints() const { return paths.LeafWaypoints(); }
 
-    static constexpr int32_t LeafWaypointSlots = 20;
+    static constexpr int32_t LeafWaypointSlots = ZPathFinder::LeafSlots;
 
   private:
+    friend class ZWorldMapLoader; // fills the geometry
+    friend class ZWorldLighting;  // composes the light maps
+    friend class ZWorldSideFiles; // reads, computes and writes the side data
     bool Fail(const std::string& reason);
-    void LoadNamedArchives();
-    bool LoadPlanes(const ZBspFile& bsp);
-    bool LoadTextures(const ZBspFile& bsp);
-    bool LoadNodes(const ZBspFile& bsp);
-    bool LoadClipNodes(const ZBspFile& bsp);
-    bool LoadLeaves(const ZBspFile& bsp);
-    bool LoadFaces(const ZBspFile& bsp);
-    bool LoadRoots(const ZBspFile& bsp);
-    bool LoadBrushModels(const ZBspFile& bsp);
-    void LoadLights();
-    bool CheckTrees();
-    void CleanUp();
-    void MakeLightmap(const ZBspFile& bsp, int32_t faceIndex, const uint8_t* record,
-                      const float* sAxis, const float* tAxis);
-
-    int32_t LeafOfPoint(int32_t root, const float* p) const;
+    int32_t LeafOfPoint(int32_t root, const float* p) const { return tracer.LeafOfPoint(root, p); }
     void PrepareDrawing();
-    void ApplyLightGroups();
-    void ApplyStyle(uint8_t style, bool on);
-    void ComposeFace(int32_t face);
     void CollectFaces(int32_t node, const float* camera);
     void CollectNearFirst(int32_t node, const float* camera);
     void TakeNodeFaces(int32_t node, const float* camera, bool toHead);
@@ -210,20 +209,6 @@ class ZWorldMap {
     ZVertex* Project(ZView* view, int32_t vertex);
     void DrawFace(ZView* view, int32_t face, uint32_t clipFlags, uint32_t extraFlags);
     void FaceDrawFlags(int32_t face);
-    void RecomputeLeafLighting(int32_t leaf);
-    void LightFace(int32_t face);
-    void BaseLuxel(const ZMapFaceLight& l, int32_t x, int32_t y, uint8_t* bgr) const;
-    float TraceNodes(int32_t node, const float* start, const float* displacement, float t0,
-                     float t1);
-    float TraceClip(int32_t node, const float* start, const float* displacement, float t0,
-                    float t1);
-
-    void ReadOrComputeNeighbours();
-    void ReadOrComputeLeafLights();
-    bool ReadNeighbourFile();
-    bool ReadLightFile();
-    void ComputeNeighbours();
-    void ComputeLeafLights();
 
     ZRenderer* renderer;
     std::string path;
@@ -246,9 +231,7 @@ class ZWorldMap {
     ZLightmapAllocator allocator;
     std::vector<ZBitmap*> pages;
     std::vector<int32_t> pageHandles;
-    ZHashMap lightGroups;
-    std::vector<int32_t> groupFirstLights;
-    bool relight = false;
+    ZLightGroups groups;
 
     ZEntityList entities;
     float start[3] = {0, 0, 0};
@@ -261,10 +244,9 @@ class ZWorldMap {
     std::vector<std::vector<int32_t>> neighbours;
     std::vector<LeafLightEntry> leafLights;
     std::vector<uint8_t> leafMaterials;
-    std::vector<Waypoint> waypoints;
-    std::vector<WaypointLink> waypointLinks;
-    std::vector<int16_t> leafWaypoints;
-    int32_t hitNode = -1;
+    ZWorldTracer tracer{*this};
+    ZPathFinder paths;
+    ZWorldSideFiles sideFiles{*this};
 
     // Drawing state.
     uint16_t frame = 2;
@@ -282,31 +264,6 @@ class ZWorldMap {
     int32_t thunder = 0;
     int32_t facesDrawn = 0;
     std::unique_ptr<ZSkyBox> sky;
-    std::unique_ptr<ZLightmapBlocks> blocks;
-    int32_t blackBlock = -1;
-    std::vector<uint8_t> pageChanged;
-    struct LeafLighting {
-        uint32_t lit = 0;
-        uint32_t shadow = 0;
-        float position[3] = {0, 0, 0};
-        bool valid = false;
-        bool directional = false;
-        bool dirty = true;
-    };
-    std::vector<LeafLighting> leafLighting;
-    struct DynamicLight {
-        float position[3];
-        uint32_t colour;
-        int32_t radius;
-    };
-    std::vector<DynamicLight> dynamicLights;
-    std::unique_ptr<ZBillboard> flare;
-    std::vector<float> flareFade;
-    std::vector<uint8_t> flareVisible;
-    std::vector<int32_t> litNow, litBefore; // faces on temporary blocks, this round and last
-    std::vector<uint16_t> faceLitMark;
-    uint16_t lightRound = 1;
-    static constexpr int32_t MaxDynamicLights = 16;
-    static constexpr int32_t MaxLitFaces = 127;
-    LightAtPoint lightAt{};
+    ZLightFlares flares;
+    ZWorldLighting lighting{*this};
 };

@@ -106,3 +106,23 @@ struct ZMapLight {
     int32_t unused;
     int32_t leaf;
 };
+
+// A waypoint of the path graph and its links (costs are distances).
+struct ZMapWaypoint {
+    float position[3];
+    int32_t firstLink;
+    int16_t linkCount;
+};
+
+struct ZMapWaypointLink {
+    int16_t target;
+    float cost;
+};
+
+// The light at a point for models: position of the chosen light, then the shadow-side and
+// lit-side colours (0xRRGGBB).
+struct ZMapLightAtPoint {
+    float position[3];
+    uint32_t shadow;
+    uint32_t lit;
+};

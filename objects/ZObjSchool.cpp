@@ -77,7 +77,7 @@ bool ZObjSchool::Load(const char* file) {
 void ZObjSchool::ApplyFloorTable() {
     std::vector<std::string> names;
     std::vector<uint8_t> materials;
-    std::unique_ptr<ZFile> f(ZOpenFile(kFloorTable, 131072));
+    std::unique_ptr<ZFile> f(ZOpenFile(kFloorTable, kFileReadBlock));
     size_t nameBytes = 0;
     while (f && int32_t(names.size()) < kFloorEntries) {
         char name[256] = {};

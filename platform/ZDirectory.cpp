@@ -1,9 +1,11 @@
 #include "platform/ZDirectory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::vector<std::string> ZListFiles(const char* folder, const char* suffix) {
     std::vector<std::string> names;
@@ -25,4 +27,24 @@ std::vector<std::string> ZListFiles(const char* folder, const char* suffix) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+
+bool Failed(std::string* reason) {
+    if (reason)
+        *reason = std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+bool ZMakeFolder(const char* folder, std::string* reason) {
+    if (::mkdir(folder, 0755) == 0 || errno == EEXIST)
+        return true;
+    return Failed(reason);
+}
+
+bool ZChangeFolder(const char* folder, std::string* reason) {
+    return ::chdir(folder) == 0 || Failed(reason);
 }

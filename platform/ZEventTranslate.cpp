@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ uint32_t ButtonFlag(uint8_t button) {
 }
 
 uint32_t SizeKindOf(ZWindowHandle window) {
-    uint32_t flags = window ? SDL_GetWindowFlags(window) : 0;
+    uint32_t flags = window ? SDL_GetWindowFlags(ZSdlWindow(window)) : 0;
     if (flags & SDL_WINDOW_MINIMIZED)
         return ZMsg::SizeMinimized;
     if (flags & SDL_WINDOW_MAXIMIZED)
@@ -71,7 +72,7 @@ uint32_t SizeKindOf(ZWindowHandle window) {
 int32_t PackedClientSize(ZWindowHandle window) {
     int w = 0, h = 0;
     if (window)
-        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowSize(ZSdlWindow(window), &w, &h);
     return ZMsg::PackXY(w, h);
 }
 

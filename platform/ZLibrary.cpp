@@ -29,7 +29,7 @@ void ZFreeLibrary(ZLibraryHandle library) {
         dlclose(library);
 }
 
-void ZKeepLoaded(const char* name) {
-    if (void* handle = name ? dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) : nullptr)
-        dlclose(handle);
+const char* ZLibraryError() {
+    const char* error = dlerror();
+    return error ? error : "";
 }

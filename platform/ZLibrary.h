@@ -9,6 +9,5 @@ ZLibraryHandle ZLoadLibrary(const char* path);
 // The address of an exported symbol, null when the library has none of that name.
 void* ZGetLibrarySymbol(ZLibraryHandle library, const char* name);
 void ZFreeLibrary(ZLibraryHandle library);
-// Keeps an already loaded library (by its file name) loaded to the end of the process, so that
-// its one-time allocations stay attributed to it. Nothing happens when it is not loaded.
-void ZKeepLoaded(const char* name);
+// Why the last ZLoadLibrary failed, as the system says it (empty when it did not say).
+const char* ZLibraryError();

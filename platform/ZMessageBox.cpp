@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ZCodePage.h"
+#include "platform/ZSdlWindow.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int32_t ZMessageBox(ZWindowHandle owner, const char* text, const char* caption, 
             flags = SDL_MESSAGEBOX_ERROR;
         else if (kind == ZMessageBoxKind::Warning)
             flags = SDL_MESSAGEBOX_WARNING;
-        if (SDL_ShowSimpleMessageBox(flags, utf8Caption, utf8Text, owner) == 0)
+        if (SDL_ShowSimpleMessageBox(flags, utf8Caption, utf8Text, ZSdlWindow(owner)) == 0)
             return 1;
     }
     std::fprintf(stderr, "%s: %s\n", utf8Caption, utf8Text);

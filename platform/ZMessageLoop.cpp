@@ -4,6 +4,7 @@
 
 #include "platform/ZEventTranslate.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "platform/ZWindow.h"
 
 namespace {
@@ -57,7 +58,7 @@ ZWindowHandle WindowOfEvent(const SDL_Event& e) {
             return nullptr;
     }
     if (id != 0)
-        return SDL_GetWindowFromID(id);
+        return ZWindowFromSdl(SDL_GetWindowFromID(id));
     // Keys typed while no window of ours holds the focus go to the main (first) window.
     ZWindowHandle first = nullptr;
     ZListWindows(&first, 1);

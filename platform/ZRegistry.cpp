@@ -8,25 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/ZText.h"
+
 namespace {
 
 // A settings file is a few lines; anything far larger is not one of ours.
 constexpr size_t MaxFileSize = 1 << 20;
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && ZEqualsNoCase(a.data(), b.data(), a.size());
 }
 
 bool IsBlank(char c) {

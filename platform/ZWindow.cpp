@@ -3,12 +3,11 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 #include "platform/ZCodePage.h"
 #include "platform/ZMessageLoop.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 
 namespace {
 
@@ -33,27 +32,6 @@ WindowClass g_classes[MaxClasses];
 WindowRecord g_windows[MaxWindows];
 // Whether the registration took a reference on the GL library.
 bool g_classHoldsGl[MaxClasses];
-
-// The display's GL drivers (and, in a run without GL, the X libraries themselves) are loaded by
-// the display library behind our back and unloaded when it closes. They keep a few one-time
-// allocations; kept loaded to the end of the process, those stay attributable to the driver (and so
-// to the leak checker's list of system libraries) instead of showing up as leaks of an unknown
-// module.
-int PinIfDisplayDriver(dl_phdr_info* info, size_t, void*) {
-    const char* name = info->dlpi_name;
-    if (name && *name &&
-        (std::strstr(name, "_dri.so") || std::strstr(name, "libGLX_") ||
-         std::strstr(name, "libgallium") || std::strstr(name, "libX11") ||
-         std::strstr(name, "libxcb") || std::strstr(name, "libXext"))) {
-        if (void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
-            dlclose(handle);
-    }
-    return 0;
-}
-
-void PinDisplayDrivers() {
-    dl_iterate_phdr(PinIfDisplayDriver, nullptr);
-}
 
 // Without a display the video library falls back to drawing nowhere; a game nobody can see is
 // not started unless that driver was asked for by name.
@@ -98,7 +76,7 @@ void ForgetWindow(WindowRecord* record) {
     ZWindowHandle window = record->window;
     *record = WindowRecord{};
     ZDropMessages(window);
-    SDL_DestroyWindow(window);
+    SDL_DestroyWindow(ZSdlWindow(window));
 }
 
 } // namespace
@@ -182,9 +160,8 @@ ZWindowHandle ZCreateWindow(const char* className, const char* title, int32_t cl
         window = SDL_CreateWindow(utf8Title, x, y, clientWidth, clientHeight, flags);
     if (!window)
         return nullptr;
-    PinDisplayDrivers();
-    *slot = WindowRecord{window, classIndex, false};
-    return window;
+    *slot = WindowRecord{ZWindowFromSdl(window), classIndex, false};
+    return ZWindowFromSdl(window);
 }
 
 void ZDestroyWindow(ZWindowHandle window) {
@@ -204,29 +181,29 @@ void ZShowWindow(ZWindowHandle window) {
     WindowRecord* record = FindWindow(window);
     if (!record)
         return;
-    SDL_ShowWindow(window);
+    SDL_ShowWindow(ZSdlWindow(window));
     FirstActivation(record);
 }
 
 void ZHideWindow(ZWindowHandle window) {
     if (FindWindow(window))
-        SDL_HideWindow(window);
+        SDL_HideWindow(ZSdlWindow(window));
 }
 
 void ZSetActiveWindow(ZWindowHandle window) {
     WindowRecord* record = FindWindow(window);
     if (!record)
         return;
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)
-        SDL_RaiseWindow(window);
+    if (SDL_GetWindowFlags(ZSdlWindow(window)) & SDL_WINDOW_SHOWN)
+        SDL_RaiseWindow(ZSdlWindow(window));
     FirstActivation(record);
 }
 
 void ZSetWindowBorderless(ZWindowHandle window, bool borderless) {
     if (!FindWindow(window))
         return;
-    SDL_SetWindowBordered(window, borderless ? SDL_FALSE : SDL_TRUE);
-    SDL_SetWindowResizable(window, borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowBordered(ZSdlWindow(window), borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(ZSdlWindow(window), borderless ? SDL_FALSE : SDL_TRUE);
 }
 
 void ZUpdateWindow(ZWindowHandle window) {
@@ -236,7 +213,7 @@ void ZUpdateWindow(ZWindowHandle window) {
 void ZGetClientSize(ZWindowHandle window, int32_t* width, int32_t* height) {
     int w = 0, h = 0;
     if (FindWindow(window))
-        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowSize(ZSdlWindow(window), &w, &h);
     if (width)
         *width = w;
     if (height)
@@ -269,4 +246,13 @@ int32_t ZListWindows(ZWindowHandle* out, int32_t capacity) {
             out[count++] = r.window;
     }
     return count;
+}
+
+bool ZSaveWindowPicture(ZWindowHandle window, const char* path) {
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(ZSdlWindow(window)) : nullptr;
+    return surface && path && SDL_SaveBMP(surface, path) == 0;
+}
+
+void ZShutdownDisplay() {
+    SDL_Quit();
 }

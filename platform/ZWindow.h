@@ -50,3 +50,11 @@ int32_t ZDefWindowProc(ZWindowHandle window, uint32_t message, uint32_t wParam, 
 
 // Every live window this layer created, for delivering an application-wide event.
 int32_t ZListWindows(ZWindowHandle* out, int32_t capacity);
+
+// Saves the window's own pixels (what a device presenting into the window showed last) as a
+// BMP file. False when the window has no pixels of its own or the file cannot be written.
+bool ZSaveWindowPicture(ZWindowHandle window, const char* path);
+
+// At the end of the program: lets go of whatever the display system still holds, the parts
+// the plug-ins' devices started included.
+void ZShutdownDisplay();

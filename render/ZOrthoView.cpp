@@ -5,9 +5,7 @@
 namespace {
 
 // The ortho views' own clipping storage, like the perspective one.
-ZVertex gRing[ZView::RingSize];
-int32_t gRingNext = 0;
-ZVertex* gLists[2][ZView::MaxPolygon + 1];
+ZPolygonClipper gClipper;
 
 void SetCameraPlane(ZPlane& plane, float nx, float ny, float nz, float d) {
     plane.nx = nx;
@@ -55,7 +53,7 @@ void ZOrthoView::BeginFrame(int32_t clearColour) {
         plane.d = -(n[0] * through[0] + n[1] * through[1] + n[2] * through[2]);
     }
 
-    device->BeginFrame(uint32_t(clearColour), 3u, 1.0f);
+    device->BeginFrame(uint32_t(clearColour), ZClear::All, 1.0f);
 }
 
 void ZOrthoView::Project(ZVertex& v) const {
@@ -72,75 +70,35 @@ void ZOrthoView::Project(ZVertex& v) const {
     v.outcode = code;
 }
 
-ZVertex* ZOrthoView::MakeVertex(const ZVertex& a, const ZVertex& b, float s, uint32_t clipFlags) {
-    ZVertex& v = gRing[gRingNext];
-    gRingNext = (gRingNext + 1) % RingSize;
+void ZOrthoView::MakeVertex(const ZVertex& a, const ZVertex& b, int plane, uint8_t bit,
+                            uint32_t clipFlags, ZVertex& v) const {
+    const float pa[3] = {a.x, a.y, a.z};
+    const float pb[3] = {b.x, b.y, b.z};
+    const float da = cameraPlanes[plane].Distance(pa);
+    const float db = cameraPlanes[plane].Distance(pb);
+    float s = da != db ? da / (da - db) : 0.0f;
+    s = !(s >= 0.0f) ? 0.0f : (s > 1.0f ? 1.0f : s);
     v.x = a.x + s * (b.x - a.x);
     v.y = a.y + s * (b.y - a.y);
     v.z = a.z + s * (b.z - a.z);
     Interpolate(a, b, s, clipFlags, true, v);
     Project(v);
-    return &v;
+    // The crossing lies on this plane; only later planes may still cut it.
+    v.outcode &= uint8_t(~((bit << 1) - 1));
 }
 
 ZVertex** ZOrthoView::Clip(ZVertex** list, uint32_t clipFlags, int32_t minimum) {
     if (!list)
         return nullptr;
-    int32_t n = 0;
-    uint8_t anyOut = 0, allOut = 0xFF;
-    for (; list[n]; ++n) {
-        if (n >= MaxPolygon)
-            return nullptr;
+    for (int32_t n = 0; n < MaxPolygon && list[n]; ++n)
         Project(*list[n]);
-        anyOut |= list[n]->outcode;
-        allOut &= list[n]->outcode;
-    }
-    if (n == 0 || allOut)
-        return nullptr;
-
-    ZVertex** current = list;
-    int32_t made = 0;
-    int which = 0;
-    for (int plane = 0; plane < 6; ++plane) {
-        const uint8_t bit = uint8_t(1u << plane);
-        if (!(anyOut & bit))
-            continue;
-        if (n < minimum)
-            return nullptr;
-        ZVertex** out = gLists[which];
-        which ^= 1;
-        int32_t m = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            ZVertex* a = current[i == 0 ? n - 1 : i - 1];
-            ZVertex* b = current[i];
-            const float pa[3] = {a->x, a->y, a->z};
-            const float pb[3] = {b->x, b->y, b->z};
-            const float da = cameraPlanes[plane].Distance(pa);
-            const float db = cameraPlanes[plane].Distance(pb);
-            const bool aInside = !(a->outcode & bit);
-            const bool bInside = !(b->outcode & bit);
-            if (aInside != bInside) {
-                if (m >= MaxPolygon || ++made > RingSize)
-                    return nullptr;
-                float s = da != db ? da / (da - db) : 0.0f;
-                s = !(s >= 0.0f) ? 0.0f : (s > 1.0f ? 1.0f : s);
-                ZVertex* v = MakeVertex(*a, *b, s, clipFlags);
-                // The crossing lies on this plane; only later planes may still cut it.
-                v->outcode &= uint8_t(~((bit << 1) - 1));
-                anyOut |= v->outcode;
-                out[m++] = v;
-            }
-            if (bInside) {
-                if (m >= MaxPolygon)
-                    return nullptr;
-                out[m++] = b;
-            }
-        }
-        out[m] = nullptr;
-        current = out;
-        n = m;
-    }
-    if (n < minimum || n == 0)
+    int32_t n = 0;
+    ZVertex** current =
+        gClipper.Clip(list, minimum, n,
+                      [&](const ZVertex& a, const ZVertex& b, int plane, uint8_t bit, ZVertex& v) {
+                          MakeVertex(a, b, plane, bit, clipFlags, v);
+                      });
+    if (!current)
         return nullptr;
     if (!(clipFlags & ZClip::KeepBackFaces) && n >= 3 && FacesAway(current))
         return nullptr;

@@ -18,5 +18,7 @@ class ZOrthoView : public ZView {
   private:
     // Screen values and outcode of a camera-space position.
     void Project(ZVertex& v) const;
-    ZVertex* MakeVertex(const ZVertex& a, const ZVertex& b, float s, uint32_t clipFlags);
+    // The crossing of edge a-b with camera plane number plane (outcode bit bit).
+    void MakeVertex(const ZVertex& a, const ZVertex& b, int plane, uint8_t bit, uint32_t clipFlags,
+                    ZVertex& v) const;
 };

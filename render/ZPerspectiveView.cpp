@@ -5,11 +5,8 @@
 
 namespace {
 
-// Clipping storage shared by every perspective view: new vertices come from a ring that is
-// reused 32 vertices later, and the passes alternate between two lists.
-ZVertex gRing[ZView::RingSize];
-int32_t gRingNext = 0;
-ZVertex* gLists[2][ZView::MaxPolygon + 1];
+// Clipping storage shared by every perspective view.
+ZPolygonClipper gClipper;
 
 float Clamp01(float s) {
     if (!(s >= 0.0f))
@@ -58,11 +55,11 @@ void ZPerspectiveView::BeginFrame(int32_t clearColour) {
 
     if (clearColour != -2)
         device->BeginFrame(clearColour == -1 ? 0u : uint32_t(clearColour),
-                           clearColour == -1 ? 2u : 3u, 1.0f);
+                           clearColour == -1 ? ZClear::Depth : ZClear::All, 1.0f);
 }
 
-ZVertex* ZPerspectiveView::MakeVertex(const ZVertex& a, const ZVertex& b, uint8_t bit,
-                                      uint32_t clipFlags) {
+void ZPerspectiveView::MakeVertex(const ZVertex& a, const ZVertex& b, uint8_t bit,
+                                  uint32_t clipFlags, ZVertex& v) const {
     float s;
     switch (bit) {
         case ZOut::Near:
@@ -94,8 +91,6 @@ ZVertex* ZPerspectiveView::MakeVertex(const ZVertex& a, const ZVertex& b, uint8_
     }
     s = Clamp01(s);
 
-    ZVertex& v = gRing[gRingNext];
-    gRingNext = (gRingNext + 1) % RingSize;
     v.x = a.x + s * (b.x - a.x);
     v.y = a.y + s * (b.y - a.y);
     v.z = a.z + s * (b.z - a.z);
@@ -132,59 +127,14 @@ ZVertex* ZPerspectiveView::MakeVertex(const ZVertex& a, const ZVertex& b, uint8_
         }
     }
     v.outcode = code;
-    return &v;
 }
 
 ZVertex** ZPerspectiveView::Clip(ZVertex** list, uint32_t clipFlags, int32_t minimum) {
-    if (!list)
-        return nullptr;
     int32_t n = 0;
-    uint8_t anyOut = 0, allOut = 0xFF;
-    for (; list[n]; ++n) {
-        if (n >= MaxPolygon)
-            return nullptr;
-        anyOut |= list[n]->outcode;
-        allOut &= list[n]->outcode;
-    }
-    if (n == 0 || allOut)
-        return nullptr;
-
-    ZVertex** current = list;
-    int32_t made = 0;
-    int which = 0;
-    // New vertices may carry bits of planes still to come, so the set grows as it goes.
-    for (uint32_t bit = ZOut::Near; bit <= ZOut::Bottom; bit <<= 1) {
-        if (!(anyOut & bit))
-            continue;
-        if (n < minimum)
-            return nullptr;
-        ZVertex** out = gLists[which];
-        which ^= 1;
-        int32_t m = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            ZVertex* a = current[i == 0 ? n - 1 : i - 1];
-            ZVertex* b = current[i];
-            const bool aInside = !(a->outcode & bit);
-            const bool bInside = !(b->outcode & bit);
-            if (aInside != bInside) {
-                // A ring slot must not be reused while this polygon still points at it.
-                if (m >= MaxPolygon || ++made > RingSize)
-                    return nullptr;
-                ZVertex* v = MakeVertex(*a, *b, uint8_t(bit), clipFlags);
-                anyOut |= v->outcode;
-                out[m++] = v;
-            }
-            if (bInside) {
-                if (m >= MaxPolygon)
-                    return nullptr;
-                out[m++] = b;
-            }
-        }
-        out[m] = nullptr;
-        current = out;
-        n = m;
-    }
-    if (n < minimum || n == 0)
+    ZVertex** current = gClipper.Clip(list, minimum, n,
+                                      [&](const ZVertex& a, const ZVertex& b, int, uint8_t bit,
+                                          ZVertex& v) { MakeVertex(a, b, bit, clipFlags, v); });
+    if (!current)
         return nullptr;
     if (!(clipFlags & ZClip::KeepBackFaces) && n >= 3 && FacesAway(current))
         return nullptr;

@@ -13,5 +13,7 @@ class ZPerspectiveView : public ZView {
     ZVertex** Clip(ZVertex** list, uint32_t clipFlags, int32_t minimum) override;
 
   private:
-    ZVertex* MakeVertex(const ZVertex& a, const ZVertex& b, uint8_t bit, uint32_t clipFlags);
+    // The crossing of edge a-b with the plane of outcode bit bit.
+    void MakeVertex(const ZVertex& a, const ZVertex& b, uint8_t bit, uint32_t clipFlags,
+                    ZVertex& v) const;
 };

@@ -1,10 +1,8 @@
 #include "render/ZRenderer.h"
 
-#include "map/ZWorldMap.h"
-
 #include <cstring>
-#include <strings.h>
 
+#include "foundation/ZText.h"
 #include "render/ZBillboard.h"
 #include "render/ZOrthoView.h"
 #include "render/ZPerspectiveView.h"
@@ -22,7 +20,7 @@ void NormalisePath(const char* path, char (&key)[ZRenderer::PathCapacity]) {
 
 bool HasPetExtension(const char* path) {
     const char* dot = std::strrchr(path, '.');
-    return dot && strcasecmp(dot, ".pet") == 0;
+    return dot && ZEqualsNoCase(dot, ".pet");
 }
 
 ZRenderer::CacheEntry* AddEntry(ZHashMap& entries, ZRecordPool<ZRenderer::CacheEntry>& pool,
@@ -70,11 +68,9 @@ ZRenderer::ZRenderer()
 
 ZRenderer::~ZRenderer() {
     ReleaseAllTextures();
-    while (archives) {
-        ZWadArchive* next = archives->next;
-        delete archives;
-        archives = next;
-    }
+    // Unlinked one by one, so a long chain is not destroyed by recursion.
+    while (archives)
+        archives = std::move(archives->next);
     if (modelOps)
         for (void* m = loadedModels.First(); m; m = loadedModels.Next())
             modelOps->destroy(static_cast<ZModel*>(m));
@@ -85,7 +81,7 @@ ZRenderer::~ZRenderer() {
 }
 
 ZView* ZRenderer::CreateView(const char* kind) {
-    if (kind && strcasecmp(kind, "ortho") == 0)
+    if (kind && ZEqualsNoCase(kind, "ortho"))
         return new ZOrthoView(this);
     return new ZPerspectiveView(this);
 }
@@ -147,7 +143,7 @@ ZSound* ZRenderer::LoadSound(const char* name) {
     // name as given, since the file system may care.
     char key[PathCapacity];
     for (size_t i = 0; i < sizeof key; ++i) {
-        key[i] = (path[i] >= 'A' && path[i] <= 'Z') ? char(path[i] - 'A' + 'a') : path[i];
+        key[i] = ZLowerAscii(path[i]);
         if (!path[i])
             break;
     }
@@ -229,10 +225,5 @@ ZSkyBox* ZRenderer::LoadSky(const char* name) {
 ZWorldMap* ZRenderer::LoadWorld(const char* path) {
     if (!path || std::strstr(path, ".zbsp"))
         return nullptr; // that map kind never loads
-    auto* map = new ZWorldMap(this);
-    if (!map->LoadMap(path)) {
-        delete map;
-        return nullptr;
-    }
-    return map;
+    return worldMaker ? worldMaker(this, path) : nullptr;
 }

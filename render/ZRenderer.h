@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 #include "render/ZBitmap.h"
 #include "render/ZRecordPool.h"
 
@@ -57,6 +59,10 @@ struct ZSoundCacheOps {
 // The engine's own sound classes; the render scene starts with these.
 extern const ZSoundCacheOps ZEngineSoundOps;
 
+// How the render scene makes a world map and loads it from a path: the map subsystem, which lies
+// above the render scene, installs it (ZInstallMapMakers). Without one no world map loads.
+using ZWorldMapMaker = ZWorldMap* (*)(ZRenderer* scene, const char* path);
+
 // A cached texture: one per name, counted.
 struct ZTextureEntry {
     static constexpr int32_t NameCapacity = 256;
@@ -95,7 +101,7 @@ class ZRenderer {
     ZNetDevice* net = nullptr;
 
     // Texture cache.
-    ZHashMap textures;
+    ZListOf<ZTextureEntry> textures;
     int32_t halveTextures = 0;
 
     // Model cache.
@@ -115,11 +121,12 @@ class ZRenderer {
     ZList loadedSounds;
 
     // Texture archives, newest first.
-    ZWadArchive* archives = nullptr;
+    std::unique_ptr<ZWadArchive> archives;
 
     // Supplied by the model and audio subsystems (the sounds are there already).
     const ZModelCacheOps* modelOps = nullptr;
     const ZSoundCacheOps* soundOps = &ZEngineSoundOps;
+    ZWorldMapMaker worldMaker = nullptr;
 
     ZRenderer();
     ~ZRenderer();
@@ -154,11 +161,11 @@ class ZRenderer {
     int32_t GetTextureWidth(int32_t handle);
     int32_t GetTextureHeight(int32_t handle);
     ZTextureEntry* FindTexture(int32_t handle);
-    ZBitmap* LoadImage(const char* name);
+    std::unique_ptr<ZBitmap> LoadImage(const char* name);
     void LoadArchive(const char* path);
     void ReleaseAllTextures();
 
   private:
-    ZBitmap* LoadImageUnscaled(const char* name);
-    ZBitmap* LoadLump(const char* name);
+    std::unique_ptr<ZBitmap> LoadImageUnscaled(const char* name);
+    std::unique_ptr<ZBitmap> LoadLump(const char* name);
 };

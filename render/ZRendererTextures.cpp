@@ -1,39 +1,36 @@
 #include <cstring>
+#include <memory>
 #include <new>
-#include <strings.h>
 
 #include "devices/ZVideoDevice.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "render/ZImageDecoders.h"
 #include "render/ZRenderer.h"
 #include "render/ZWadArchive.h"
 
 namespace {
 
-constexpr int32_t FileBuffer = 131072;
 // Largest picture file read; anything bigger could not make an accepted image anyway.
 constexpr int64_t MaxFileBytes = int64_t(512) << 20;
 // Colour key on, key colour red 248 green 0 blue 0.
-constexpr uint32_t RedKeyFlags = 0xF800800;
+constexpr uint32_t RedKeyFlags = ZTex::Key(255, 0, 0);
 
 // The whole file in memory; null when it cannot be opened or read.
-uint8_t* ReadWholeFile(const char* path, size_t& size) {
-    ZFile* file = ZOpenFile(path, FileBuffer);
+std::unique_ptr<uint8_t[]> ReadWholeFile(const char* path, size_t& size) {
+    size = 0;
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return nullptr;
     file->Seek(0, 2);
     const int64_t length = file->Tell();
     file->Seek(0, 0);
-    uint8_t* bytes = nullptr;
-    if (length > 0 && length <= MaxFileBytes) {
-        bytes = new (std::nothrow) uint8_t[size_t(length)];
-        if (bytes && file->Read(bytes, int32_t(length)) != int32_t(length)) {
-            delete[] bytes;
-            bytes = nullptr;
-        }
-    }
-    delete file;
-    size = bytes ? size_t(length) : 0;
+    if (length <= 0 || length > MaxFileBytes)
+        return nullptr;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
+    if (!bytes || file->Read(bytes.get(), int32_t(length)) != int32_t(length))
+        return nullptr;
+    size = size_t(length);
     return bytes;
 }
 
@@ -42,11 +39,11 @@ uint8_t* ReadWholeFile(const char* path, size_t& size) {
 int32_t ZRenderer::LoadTexture(const char* name, uint32_t textureFlags) {
     if (!name || std::strlen(name) >= ZTextureEntry::NameCapacity)
         return 0;
-    if (auto* entry = static_cast<ZTextureEntry*>(textures.Find(name))) {
+    if (ZTextureEntry* entry = textures.Find(name)) {
         ++entry->useCount;
         return entry->handle;
     }
-    ZBitmap* image = LoadImage(name);
+    std::unique_ptr<ZBitmap> image = LoadImage(name);
     if (!image)
         return 0;
 
@@ -58,21 +55,15 @@ int32_t ZRenderer::LoadTexture(const char* name, uint32_t textureFlags) {
         std::memcpy(maskName, name, stem);
         std::memcpy(maskName + stem, "_mask", 5);
         std::memcpy(maskName + stem + 5, dot, std::strlen(dot) + 1);
-        if (ZBitmap* mask = LoadImage(maskName)) {
-            ZBitmap* joined = image->JoinedWithMask(*mask);
-            delete mask;
-            if (joined) {
-                delete image;
-                image = joined;
-            }
+        if (std::unique_ptr<ZBitmap> mask = LoadImage(maskName)) {
+            if (ZBitmap* joined = image->JoinedWithMask(*mask))
+                image.reset(joined);
         }
     }
     if (std::strchr(name, '{'))
         textureFlags = (textureFlags & ~ZTex::Mipmaps) | RedKeyFlags;
 
-    const int32_t handle = CreateTextureFromBitmap(name, image, textureFlags, nullptr);
-    delete image;
-    return handle;
+    return CreateTextureFromBitmap(name, image.get(), textureFlags, nullptr);
 }
 
 int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitmap,
@@ -80,20 +71,20 @@ int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitm
     if (name) {
         if (std::strlen(name) >= ZTextureEntry::NameCapacity)
             return 0;
-        if (auto* entry = static_cast<ZTextureEntry*>(textures.Find(name))) {
+        if (ZTextureEntry* entry = textures.Find(name)) {
             ++entry->useCount;
             return entry->handle;
         }
     }
     if (!bitmap || !video)
         return 0;
-    ZBitmap* cropped = nullptr;
+    std::unique_ptr<ZBitmap> cropped;
     const ZBitmap* source = bitmap;
     if (rect) {
-        cropped = bitmap->Cropped(rect->left, rect->top, rect->right, rect->bottom);
+        cropped.reset(bitmap->Cropped(rect->left, rect->top, rect->right, rect->bottom));
         if (!cropped)
             return 0;
-        source = cropped;
+        source = cropped.get();
     }
     const int32_t handle = video->CreateTexture(source->header, textureFlags);
     if (handle)
@@ -109,7 +100,6 @@ int32_t ZRenderer::CreateTextureFromBitmap(const char* name, const ZBitmap* bitm
         entry->handle = handle;
         textures.Append(entry, entry->name);
     }
-    delete cropped;
     return handle;
 }
 
@@ -119,8 +109,7 @@ void ZRenderer::ReloadTexture(int32_t handle, const ZBitmap* bitmap) {
 }
 
 ZTextureEntry* ZRenderer::FindTexture(int32_t handle) {
-    for (void* p = textures.First(); p; p = textures.Next()) {
-        auto* entry = static_cast<ZTextureEntry*>(p);
+    for (ZTextureEntry* entry = textures.First(); entry; entry = textures.Next()) {
         if (entry->handle == handle)
             return entry;
     }
@@ -150,8 +139,7 @@ int32_t ZRenderer::GetTextureHeight(int32_t handle) {
 }
 
 void ZRenderer::ReleaseAllTextures() {
-    for (void* p = textures.First(); p; p = textures.Next()) {
-        auto* entry = static_cast<ZTextureEntry*>(p);
+    for (ZTextureEntry* entry = textures.First(); entry; entry = textures.Next()) {
         if (video)
             video->ReleaseTexture(entry->handle);
         delete entry;
@@ -159,37 +147,33 @@ void ZRenderer::ReleaseAllTextures() {
     textures.Clear();
 }
 
-ZBitmap* ZRenderer::LoadImage(const char* name) {
+std::unique_ptr<ZBitmap> ZRenderer::LoadImage(const char* name) {
     if (!name)
         return nullptr;
-    ZBitmap* image = LoadImageUnscaled(name);
-    if (image && halveTextures) {
-        ZBitmap* half = image->Halved();
-        delete image;
-        image = half;
-    }
+    std::unique_ptr<ZBitmap> image = LoadImageUnscaled(name);
+    if (image && halveTextures)
+        image.reset(image->Halved());
     return image;
 }
 
-ZBitmap* ZRenderer::LoadImageUnscaled(const char* name) {
+std::unique_ptr<ZBitmap> ZRenderer::LoadImageUnscaled(const char* name) {
     const char* dot = std::strrchr(name, '.');
     if (!dot)
         return LoadLump(name);
-    const bool bmp = strcasecmp(dot, ".bmp") == 0;
-    const bool jpeg = strcasecmp(dot, ".jpg") == 0;
+    const bool bmp = ZEqualsNoCase(dot, ".bmp");
+    const bool jpeg = ZEqualsNoCase(dot, ".jpg");
     if (!bmp && !jpeg)
         return nullptr;
     size_t size = 0;
-    uint8_t* bytes = ReadWholeFile(name, size);
+    std::unique_ptr<uint8_t[]> bytes = ReadWholeFile(name, size);
     if (!bytes)
         return nullptr;
-    ZBitmap* image = bmp ? ZDecodeBmp(bytes, size) : ZDecodeJpeg(bytes, size);
-    delete[] bytes;
-    return image;
+    return std::unique_ptr<ZBitmap>(bmp ? ZDecodeBmp(bytes.get(), size)
+                                        : ZDecodeJpeg(bytes.get(), size));
 }
 
-ZBitmap* ZRenderer::LoadLump(const char* name) {
-    for (ZWadArchive* archive = archives; archive; archive = archive->next)
+std::unique_ptr<ZBitmap> ZRenderer::LoadLump(const char* name) {
+    for (ZWadArchive* archive = archives.get(); archive; archive = archive->next.get())
         if (const ZWadLump* lump = archive->FindLump(name))
             return archive->LoadTexture(*lump);
     return nullptr;
@@ -198,11 +182,11 @@ ZBitmap* ZRenderer::LoadLump(const char* name) {
 void ZRenderer::LoadArchive(const char* path) {
     if (!path)
         return;
-    for (ZWadArchive* archive = archives; archive; archive = archive->next)
-        if (strcasecmp(archive->path, path) == 0)
+    for (ZWadArchive* archive = archives.get(); archive; archive = archive->next.get())
+        if (ZEqualsNoCase(archive->path, path))
             return;
-    if (ZWadArchive* archive = ZWadArchive::Load(path)) {
-        archive->next = archives;
-        archives = archive;
+    if (std::unique_ptr<ZWadArchive> archive = ZWadArchive::Load(path)) {
+        archive->next = std::move(archives);
+        archives = std::move(archive);
     }
 }

@@ -63,7 +63,7 @@ void ZView::EndFrame() {
 
 void ZView::Flush() {
     if (device)
-        device->Command(11, 0, 0);
+        device->Command(ZVideoCommand::Flush, 0, 0);
 }
 
 void ZView::HalfFov(float& sine, float& cosine) const {
@@ -201,7 +201,7 @@ void ZView::DrawPolygon(ZVertex** list, uint32_t clipFlags, uint32_t drawFlags) 
     if (!device || !list || !list[0])
         return;
     const bool skipClip = clipFlags == ZClip::Inside;
-    if (((drawFlags & ZDraw::KindMask) >> ZDraw::KindShift) == 2) {
+    if (ZDraw::KindOf(drawFlags) == ZDraw::KindStrip) {
         ZVertex** clipped = skipClip ? list : Clip(list, clipFlags, 2);
         if (!clipped || !clipped[1])
             return;
@@ -288,7 +288,7 @@ void ZView::DrawLine3D(const float p0[3], uint32_t colour0, const float p1[3], u
     v[1].colour = colour1;
     ZVertex* list[3] = {&v[0], &v[1], nullptr};
     DrawPolygon(list, ZClip::NoTextureUV | ZClip::KeepBackFaces,
-                (drawFlags & ~ZDraw::KindMask) | (2u << ZDraw::KindShift));
+                (drawFlags & ~ZDraw::KindMask) | ZDraw::Kind(ZDraw::KindStrip));
 }
 
 void ZView::Unproject(float sx, float sy, float depth, float out[3]) const {

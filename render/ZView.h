@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "devices/ZVertex.h"
+#include "render/ZPolygonClipper.h"
 #include "render/ZRenderer.h"
 
 class ZVideoDevice;
@@ -32,8 +33,8 @@ constexpr uint8_t Near = 1, Far = 2, Left = 4, Right = 8, Top = 16, Bottom = 32;
 class ZView : public ZRenderObject {
   public:
     // Longest polygon a view accepts; longer ones are refused.
-    static constexpr int32_t MaxPolygon = 60;
-    static constexpr int32_t RingSize = 32;
+    static constexpr int32_t MaxPolygon = ZPolygonClipper::MaxPolygon;
+    static constexpr int32_t RingSize = ZPolygonClipper::RingSize;
 
     float screen[4][3]; // camera-to-screen: world point to scaled camera space
     float right[3], up[3], forward[3], position[3];

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 #include "render/ZBitmap.h"
 
 class ZFile;
@@ -22,26 +23,23 @@ class ZWadArchive {
 
     char path[PathCapacity] = {};
     int32_t lumpCount = 0;
-    ZWadLump* lumps = nullptr;
-    ZHashMap index;
-    ZWadArchive* next = nullptr;
+    std::unique_ptr<ZWadLump[]> lumps;
+    ZListOf<ZWadLump> index;
+    std::unique_ptr<ZWadArchive> next;
 
     ZWadArchive() : index(64, 64) {}
-    ~ZWadArchive();
     ZWadArchive(const ZWadArchive&) = delete;
     ZWadArchive& operator=(const ZWadArchive&) = delete;
 
     // Opens the file and reads its directory; null when the file is missing, is not WAD3, or its
     // directory does not lie inside the file. Lumps that reach past the end are left out.
-    static ZWadArchive* Load(const char* path);
+    static std::unique_ptr<ZWadArchive> Load(const char* path);
     // The same from an open stream (the caller keeps the stream).
-    static ZWadArchive* Read(ZFile* file, const char* path);
+    static std::unique_ptr<ZWadArchive> Read(ZFile* file, const char* path);
 
-    const ZWadLump* FindLump(const char* name) const {
-        return static_cast<const ZWadLump*>(index.Find(name));
-    }
+    const ZWadLump* FindLump(const char* name) const { return index.Find(name); }
     // Reads a lump from the archive file and decodes it as a texture; null on any failure.
-    ZBitmap* LoadTexture(const ZWadLump& lump) const;
+    std::unique_ptr<ZBitmap> LoadTexture(const ZWadLump& lump) const;
     // The same from an open stream holding the archive.
-    static ZBitmap* ReadTexture(ZFile* file, const ZWadLump& lump);
+    static std::unique_ptr<ZBitmap> ReadTexture(ZFile* file, const ZWadLump& lump);
 };

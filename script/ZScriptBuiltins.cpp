@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/ZText.h"
+#include "script/ZScriptBuiltinTable.h"
 #include "script/ZScriptParser.h"
 #include "world/ZCommands.h"
 #include "world/ZWorld.h"
@@ -13,38 +15,6 @@
 // locals Param1, Param2, ... and answers in the result value (integer 0 unless it says otherwise).
 
 namespace {
-
-enum Builtin : int32_t {
-    kAddScriptFileList,
-    kChangeScript,
-    kGetValue,
-    kSetValue,
-    kLoadZed,
-    kLoadObject,
-    kDeleteObject,
-    kSendMessage,
-    kRandom,
-    kGetDelta,
-    kSetObjValue,
-    kGetObjValue,
-    kGetKeyStatus,
-    kSetObjName,
-    kFindPoint,
-    kMin,
-    kMax,
-    kGetObjPos,
-    kGetCameraInfo,
-    kRestart,
-    kBuiltinCount
-};
-
-const char* const kBuiltinNames[] = {
-    "AddScriptFileList", "ChangeScript", "GetValue",  "SetValue", "LoadZed",     "LoadObject",
-    "DeleteObject",      "SendMessage",  "Random",    "GetDelta", "SetObjValue", "GetObjValue",
-    "GetKeyStatus",      "SetObjName",   "FindPoint", "Min",      "Max",         "GetObjPos",
-    "GetCameraInfo",     "Restart",
-};
-static_assert(sizeof kBuiltinNames / sizeof kBuiltinNames[0] == kBuiltinCount);
 
 const ZScriptValue& Zero() {
     static const ZScriptValue zero;
@@ -58,19 +28,6 @@ const char* TextOf(const ZScriptValue* v) {
 
 } // namespace
 
-int32_t ZScriptParser::FindBuiltin(const char* name, uint32_t hash) {
-    static const auto hashes = [] {
-        std::array<uint32_t, kBuiltinCount> h{};
-        for (int32_t i = 0; i < kBuiltinCount; ++i)
-            h[static_cast<size_t>(i)] = ZNameHash(kBuiltinNames[i], ZScriptValue::kNameCapacity);
-        return h;
-    }();
-    for (int32_t i = 0; i < kBuiltinCount; ++i)
-        if (hashes[static_cast<size_t>(i)] == hash && ZEqualNoCase(kBuiltinNames[i], name))
-            return i;
-    return -1;
-}
-
 void ZScriptParser::IssueCommands(const char* text) {
     if (commandObserver)
         commandObserver(commandContext, text);
@@ -79,29 +36,20 @@ void ZScriptParser::IssueCommands(const char* text) {
 }
 
 void ZScriptParser::RunBuiltin(int32_t builtin) {
+    using enum ZScriptBuiltins::Id;
     ZScriptValue* p1 = Param(1);
     switch (builtin) {
         case kAddScriptFileList:
-            if (fileListCount < kMaxFileList) {
-                if (char* path = static_cast<char*>(malloc(kPathCapacity))) {
-                    ZCopyCut(path, TextOf(p1), kPathCapacity);
-                    fileList[fileListCount++] = path;
-                }
-            }
+            BuiltinAddScriptFileList(p1);
             break;
-        case kChangeScript: {
-            // The name may live in a local that the new script's scan would not see; copy it.
-            std::string name = TextOf(p1);
-            runState = 1;
-            LoadScript(name.c_str());
-            runState = 2;
+        case kChangeScript:
+            BuiltinChangeScript(p1);
             break;
-        }
         case kGetValue: {
             ZScriptValue* v =
                 p1 && p1->kind == ZScriptValue::String ? LookupVariable(p1->Text()) : nullptr;
-            if (!v && globalCount > 0)
-                v = &globals[0];
+            if (!v)
+                v = globals.First();
             if (v)
                 result.CopyFrom(*v);
             break;
@@ -118,45 +66,15 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
             LoadZed(path.c_str());
             break;
         }
-        case kLoadObject: {
-            ZScriptValue* p2 = Param(2);
-            ZScriptValue* p3 = Param(3);
-            std::string command = "create ";
-            command += TextOf(p1);
-            command += " \"";
-            command += TextOf(p3);
-            command += "\"";
-            if (p2 && p2->kind == ZScriptValue::String) {
-                command += "as ";
-                command += p2->Text();
-            }
-            IssueCommands(command.c_str());
+        case kLoadObject:
+            BuiltinLoadObject(p1);
             break;
-        }
-        case kDeleteObject: {
-            const char* name = TextOf(p1);
-            if (name[0]) {
-                std::string command = std::string("delete ") + name;
-                IssueCommands(command.c_str());
-            } else if (owner && world) {
-                ZObjBase* target = owner;
-                world->DeleteObject(target, false);
-                target->Message("끄기", "");
-            }
+        case kDeleteObject:
+            BuiltinDeleteObject(p1);
             break;
-        }
-        case kSendMessage: {
-            std::string name = TextOf(p1);
-            std::string verb = TextOf(Param(2));
-            std::string args = TextOf(Param(3));
-            if (!name.empty()) {
-                if (world)
-                    world->SendMessage(name.c_str(), verb.c_str(), args.c_str());
-            } else if (owner) {
-                owner->Message(verb.c_str(), args.c_str());
-            }
+        case kSendMessage:
+            BuiltinSendMessage(p1);
             break;
-        }
         case kRandom:
             BuiltinRandom();
             break;
@@ -183,18 +101,9 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
             if (owner && world)
                 world->NameObject(owner, TextOf(p1));
             break;
-        case kFindPoint: {
-            const char* name = TextOf(p1);
-            char key[ZScriptValue::kNameCapacity];
-            ZCopyCut(key, name, sizeof key);
-            for (int32_t i = 0; i < pointCount; ++i) {
-                if (ZEqualNoCase(points[i].name, key)) {
-                    result.CopyFrom(points[i]);
-                    break;
-                }
-            }
+        case kFindPoint:
+            BuiltinFindPoint(p1);
             break;
-        }
         case kMin:
         case kMax: {
             ZScriptValue* p2 = Param(2);
@@ -216,6 +125,74 @@ void ZScriptParser::RunBuiltin(int32_t builtin) {
             break;
         default:
             break;
+    }
+}
+
+void ZScriptParser::BuiltinAddScriptFileList(ZScriptValue* p1) {
+    if (fileListCount < kMaxFileList) {
+        if (char* path = static_cast<char*>(malloc(kPathCapacity))) {
+            ZCopyText(path, kPathCapacity, TextOf(p1));
+            fileList[fileListCount++] = path;
+        }
+    }
+}
+
+void ZScriptParser::BuiltinChangeScript(ZScriptValue* p1) {
+    // The name may live in a local that the new script's scan would not see; copy it.
+    std::string name = TextOf(p1);
+    runState = kRunChangingScript;
+    LoadScript(name.c_str());
+    runState = kRunStop;
+}
+
+void ZScriptParser::BuiltinLoadObject(ZScriptValue* p1) {
+    ZScriptValue* p2 = Param(2);
+    ZScriptValue* p3 = Param(3);
+    std::string command = "create ";
+    command += TextOf(p1);
+    command += " \"";
+    command += TextOf(p3);
+    command += "\"";
+    if (p2 && p2->kind == ZScriptValue::String) {
+        command += "as ";
+        command += p2->Text();
+    }
+    IssueCommands(command.c_str());
+}
+
+void ZScriptParser::BuiltinDeleteObject(ZScriptValue* p1) {
+    const char* name = TextOf(p1);
+    if (name[0]) {
+        std::string command = std::string("delete ") + name;
+        IssueCommands(command.c_str());
+    } else if (owner && world) {
+        ZObjBase* target = owner;
+        world->DeleteObject(target, false);
+        target->Message("끄기", "");
+    }
+}
+
+void ZScriptParser::BuiltinSendMessage(ZScriptValue* p1) {
+    std::string name = TextOf(p1);
+    std::string verb = TextOf(Param(2));
+    std::string args = TextOf(Param(3));
+    if (!name.empty()) {
+        if (world)
+            world->SendMessage(name.c_str(), verb.c_str(), args.c_str());
+    } else if (owner) {
+        owner->Message(verb.c_str(), args.c_str());
+    }
+}
+
+void ZScriptParser::BuiltinFindPoint(ZScriptValue* p1) {
+    const char* name = TextOf(p1);
+    char key[ZScriptValue::kNameCapacity];
+    ZCopyText(key, sizeof key, name);
+    for (int32_t i = 0; i < pointCount; ++i) {
+        if (ZEqualsNoCase(points[i].name, key)) {
+            result.CopyFrom(points[i]);
+            break;
+        }
     }
 }
 

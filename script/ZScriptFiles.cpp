@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "script/ZScriptParser.h"
 #include "world/ZCommands.h"
 #include "world/ZWorld.h"
@@ -24,11 +25,7 @@ ZScriptParser::~ZScriptParser() {
         free(path);
         path = nullptr;
     }
-    for (CacheSlot& slot : cache) {
-        if (slot.text)
-            Retire(slot.text);
-        slot.text = nullptr;
-    }
+    texts.RetireSlots();
     if (mainScript)
         Retire(mainScript);
     mainScript = current = processText = nullptr;
@@ -54,7 +51,7 @@ void ZScriptParser::Update(float dt) {
             ZScriptValue out;
             Invoke(processText, processPosition, 0, 0, out);
             lex.Restore(saved);
-            runState = 0;
+            runState = kRunNormal;
         }
     }
     delta = dt;
@@ -87,8 +84,8 @@ void ZScriptParser::MessageEqual(const char* args) {
     if (!g) {
         if (name[0] == '$')
             g = CreateGlobal(name);
-        else if (globalCount > 0)
-            g = &globals[0];
+        else
+            g = globals.First();
     }
     if (g)
         g->CopyFrom(value);
@@ -115,8 +112,8 @@ void ZScriptParser::Save(ZSaveText& out, const char* name) {
 }
 
 void ZScriptParser::SaveGlobals(ZSaveText& out, const char* name) {
-    for (int32_t i = 0; i < globalCount; ++i) {
-        const ZScriptValue& g = globals[i];
+    for (int32_t i = 0; i < globals.Count(); ++i) {
+        const ZScriptValue& g = globals.At(i);
         if (!NameSurvivesSave(g.name))
             continue;
         if (g.kind == ZScriptValue::String) {
@@ -140,51 +137,6 @@ void ZScriptParser::SaveGlobals(ZSaveText& out, const char* name) {
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-char* ZScriptParser::ReadWholeFile(const char* path) {
-    ZFile* file = ZOpenFile(path, 131072);
-    if (!file)
-        return nullptr;
-    size_t capacity = 65536;
-    size_t length = 0;
-    char* bytes = static_cast<char*>(malloc(capacity + 1));
-    for (;;) {
-        if (!bytes)
-            break;
-        if (length == capacity) {
-            capacity *= 2;
-            char* grown = static_cast<char*>(realloc(bytes, capacity + 1));
-            if (!grown) {
-                // A file that does not fit in memory reads like a missing one.
-                free(bytes);
-                bytes = nullptr;
-                break;
-            }
-            bytes = grown;
-        }
-        size_t room = capacity - length;
-        int32_t want = static_cast<int32_t>(room > (1u << 20) ? (1u << 20) : room);
-        int32_t got = file->Read(bytes + length, want);
-        if (got <= 0)
-            break;
-        length += static_cast<size_t>(got);
-    }
-    if (bytes)
-        bytes[length] = 0;
-    delete file;
-    return bytes;
-}
-
-ZScriptParser::Text* ZScriptParser::NewText(char* bytes) {
-    Text* t = new Text();
-    t->bytes = bytes;
-    return t;
-}
-
-void ZScriptParser::Retire(Text* text) {
-    if (text)
-        retired.push_back(text);
-}
-
 ZTokenCache* ZScriptParser::CacheFor(const char* text) {
     if (!tokenCacheEnabled)
         return nullptr;
@@ -192,43 +144,15 @@ ZTokenCache* ZScriptParser::CacheFor(const char* text) {
         return &current->tokens;
     if (mainScript && mainScript->bytes == text)
         return &mainScript->tokens;
-    for (CacheSlot& slot : cache)
-        if (slot.text && slot.text->bytes == text)
-            return &slot.text->tokens;
-    for (Text* t : retired)
-        if (t->bytes == text)
-            return &t->tokens;
-    return nullptr;
+    return texts.TokensOf(text);
+}
+
+void ZScriptParser::Retire(Text* text) {
+    texts.Retire(text);
 }
 
 void ZScriptParser::ReleaseRetired() {
-    for (Text* t : retired) {
-        if (lex.text == t->bytes)
-            lex.SetText("");
-        free(t->bytes);
-        delete t;
-    }
-    retired.clear();
-}
-
-ZScriptParser::Text* ZScriptParser::FindCachedText(const char* path) {
-    char key[kPathCapacity];
-    ZCopyCut(key, path, kPathCapacity);
-    for (CacheSlot& slot : cache)
-        if (slot.text && ZEqualNoCase(slot.path, key))
-            return slot.text;
-    CacheSlot& slot = cache[cacheNext];
-    if (slot.text)
-        Retire(slot.text); // an execution may still be inside it
-    slot.text = nullptr;
-    slot.path[0] = 0;
-    char* bytes = ReadWholeFile(path);
-    if (!bytes)
-        return nullptr;
-    memcpy(slot.path, key, sizeof key);
-    slot.text = NewText(bytes);
-    cacheNext = (cacheNext + 1) % kCacheSlots;
-    return slot.text;
+    texts.ReleaseRetired(lex);
 }
 
 void ZScriptParser::SetWorkingFile(const char* value) {
@@ -249,7 +173,7 @@ bool ZScriptParser::LoadScript(const char* name) {
         if (!path)
             return false;
     }
-    char* bytes = ReadWholeFile(path);
+    char* bytes = ZScriptTextCache::ReadWholeFile(path);
     if (!bytes)
         return false;
     SetWorkingFile(name ? name : "DuskHall");
@@ -270,7 +194,7 @@ bool ZScriptParser::InstallScript(char* bytes) {
         return false;
     }
     ++loadDepth;
-    Text* t = NewText(bytes);
+    Text* t = ZScriptTextCache::NewText(bytes);
     t->isMain = true;
     Retire(mainScript);
     mainScript = current = t;
@@ -332,7 +256,7 @@ void ZScriptParser::ScanText(bool reset) {
         }
         if (t.cls == ZTokIdentifier) {
             char name[kFunctionNameCapacity];
-            ZCopyCut(name, t.text, kFunctionNameCapacity);
+            ZCopyText(name, kFunctionNameCapacity, t.text);
             Next();
             if (lex.token.IsOp('(')) {
                 if (scanning->functionCount < kMaxFunctions) {
@@ -386,7 +310,7 @@ void ZScriptParser::RunScriptFunction(const char* functionText, ZObjBase* forObj
     path += file;
     path += ".scp";
 
-    if (Text* t = FindCachedText(path.c_str())) {
+    if (Text* t = texts.Find(path.c_str())) {
         current = t;
         ScanText(true);
         CallFunction(dot ? dot + 1 : "");

@@ -39,6 +39,35 @@ unsigned char Lower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
 
+// Where the token after position p of t starts: white space and comments passed over. With
+// CountLines, line counts the line ends of the white space (those inside block comments are not
+// counted).
+template <bool CountLines> int32_t PassBlank(const char* t, int32_t p, int32_t& line) {
+    for (;;) {
+        unsigned char c = static_cast<unsigned char>(t[p]);
+        if (IsSpace(c)) {
+            if (CountLines && (c == '\n' || (c == '\r' && t[p + 1] != '\n')))
+                ++line;
+            ++p;
+            continue;
+        }
+        if (c == '/' && t[p + 1] == '*') {
+            p += 2;
+            while (t[p] && !(t[p] == '*' && t[p + 1] == '/'))
+                ++p;
+            if (t[p])
+                p += 2;
+            continue;
+        }
+        if (c == '/' && t[p + 1] == '/') {
+            while (t[p] && t[p] != '\n' && t[p] != '\r')
+                ++p;
+            continue;
+        }
+        return p;
+    }
+}
+
 struct Keyword {
     const char* word;
     int32_t type;
@@ -61,40 +90,11 @@ const Constant kConstants[] = {
 
 } // namespace
 
-bool ZEqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = Lower(static_cast<unsigned char>(*a));
-        unsigned char cb = Lower(static_cast<unsigned char>(*b));
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
-int32_t ZCutLength(const char* s, int32_t length, int32_t max) {
-    if (length <= max)
-        return length;
-    return static_cast<int32_t>(
-        ZCp949Fit(s, static_cast<size_t>(length), static_cast<size_t>(max)));
-}
-
-void ZCopyCut(char* dst, const char* src, int32_t capacity) {
-    if (capacity <= 0)
-        return;
-    if (!src)
-        src = "";
-    int32_t len = static_cast<int32_t>(strnlen(src, static_cast<size_t>(capacity)));
-    len = ZCutLength(src, len, capacity - 1);
-    memcpy(dst, src, static_cast<size_t>(len));
-    dst[len] = 0;
-}
-
 uint32_t ZNameHash(const char* name, int32_t capacity) {
-    int32_t len = static_cast<int32_t>(strnlen(name, static_cast<size_t>(capacity)));
-    len = ZCutLength(name, len, capacity - 1);
+    const size_t len = ZCp949Fit(name, strnlen(name, static_cast<size_t>(capacity)),
+                                 static_cast<size_t>(capacity - 1));
     uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < len; ++i)
+    for (size_t i = 0; i < len; ++i)
         h = (h ^ Lower(static_cast<unsigned char>(name[i]))) * 16777619u;
     return h;
 }
@@ -144,7 +144,8 @@ void ZScriptLexer::Append(unsigned char c) {
 
 void ZScriptLexer::Finish(int32_t cls, int32_t type) {
     if (token.length > ZScriptToken::MaxText)
-        token.length = ZCutLength(buffer, token.length, ZScriptToken::MaxText);
+        token.length = static_cast<int32_t>(
+            ZCp949Fit(buffer, static_cast<size_t>(token.length), ZScriptToken::MaxText));
     buffer[token.length] = 0;
     token.text = buffer;
     token.cls = cls;
@@ -161,24 +162,8 @@ void ZScriptLexer::Finish(int32_t cls, int32_t type) {
 }
 
 int32_t ZScriptLexer::SkipBlank(int32_t p) const {
-    const char* t = text;
-    for (;;) {
-        unsigned char c = static_cast<unsigned char>(t[p]);
-        if (IsSpace(c)) {
-            ++p;
-        } else if (c == '/' && t[p + 1] == '*') {
-            p += 2;
-            while (t[p] && !(t[p] == '*' && t[p + 1] == '/'))
-                ++p;
-            if (t[p])
-                p += 2;
-        } else if (c == '/' && t[p + 1] == '/') {
-            while (t[p] && t[p] != '\n' && t[p] != '\r')
-                ++p;
-        } else {
-            return p;
-        }
-    }
+    int32_t uncounted = 0;
+    return PassBlank<false>(text, p, uncounted);
 }
 
 void ZScriptLexer::SkipPastParen() {
@@ -230,35 +215,70 @@ void ZScriptLexer::NextToken() {
     cache->at[static_cast<size_t>(from)] = entry + 1;
 }
 
+// A name from p: a constant word, a Vec(...) literal, a keyword or an identifier.
+void ZScriptLexer::ScanName(int32_t p) {
+    const char* t = text;
+    while (!IsDelimiter(static_cast<unsigned char>(t[p])))
+        Append(static_cast<unsigned char>(t[p++]));
+    Finish(ZTokIdentifier, ZTypeOrdinary);
+    for (const Constant& k : kConstants) {
+        if (strcmp(token.text, k.word) == 0) {
+            buffer[0] = k.value;
+            token.length = 1;
+            position = p;
+            Finish(ZTokInteger, ZTypeOrdinary);
+            return;
+        }
+    }
+    if (t[p] == '(' && ZEqualsNoCase(token.text, "Vec")) {
+        token.length = 0;
+        ++p;
+        while (t[p] && t[p] != ')') {
+            if (!IsSpace(static_cast<unsigned char>(t[p])))
+                Append(static_cast<unsigned char>(t[p]));
+            ++p;
+        }
+        if (t[p] == ')')
+            ++p;
+        position = p;
+        Finish(ZTokVector, ZTypeOrdinary);
+        return;
+    }
+    position = p;
+    for (const Keyword& k : kKeywords) {
+        if (ZEqualsNoCase(token.text, k.word)) {
+            token.cls = ZTokKeyword;
+            token.type = k.type;
+            token.hash = 0;
+            return;
+        }
+    }
+}
+
+// A string literal whose text starts at p: up to the closing quote or the end of the line,
+// with \" standing for a quote.
+void ZScriptLexer::ScanString(int32_t p) {
+    const char* t = text;
+    while (t[p] && t[p] != '"' && t[p] != '\n' && t[p] != '\r') {
+        if (t[p] == '\\' && t[p + 1] == '"') {
+            Append('"');
+            p += 2;
+            continue;
+        }
+        Append(static_cast<unsigned char>(t[p++]));
+    }
+    if (t[p] == '"')
+        ++p;
+    position = p;
+    Finish(ZTokString, ZTypeOrdinary);
+}
+
 void ZScriptLexer::Scan() {
     token.length = 0;
     token.text = buffer;
     const char* t = text;
     int32_t p = position;
-    // White space and comments.
-    for (;;) {
-        unsigned char c = static_cast<unsigned char>(t[p]);
-        if (IsSpace(c)) {
-            if (c == '\n' || (c == '\r' && t[p + 1] != '\n'))
-                ++line;
-            ++p;
-            continue;
-        }
-        if (c == '/' && t[p + 1] == '*') {
-            p += 2;
-            while (t[p] && !(t[p] == '*' && t[p + 1] == '/'))
-                ++p;
-            if (t[p])
-                p += 2;
-            continue;
-        }
-        if (c == '/' && t[p + 1] == '/') {
-            while (t[p] && t[p] != '\n' && t[p] != '\r')
-                ++p;
-            continue;
-        }
-        break;
-    }
+    p = PassBlank<true>(t, p, line);
     tokenStart = p;
     unsigned char c = static_cast<unsigned char>(t[p]);
     if (c == 0) {
@@ -318,19 +338,7 @@ void ZScriptLexer::Scan() {
         return;
     }
     if (c == '"') {
-        ++p;
-        while (t[p] && t[p] != '"' && t[p] != '\n' && t[p] != '\r') {
-            if (t[p] == '\\' && t[p + 1] == '"') {
-                Append('"');
-                p += 2;
-                continue;
-            }
-            Append(static_cast<unsigned char>(t[p++]));
-        }
-        if (t[p] == '"')
-            ++p;
-        position = p;
-        Finish(ZTokString, ZTypeOrdinary);
+        ScanString(p + 1);
         return;
     }
     if (IsDigit(c)) {
@@ -345,41 +353,7 @@ void ZScriptLexer::Scan() {
         return;
     }
     if (IsAlpha(c)) {
-        while (!IsDelimiter(static_cast<unsigned char>(t[p])))
-            Append(static_cast<unsigned char>(t[p++]));
-        Finish(ZTokIdentifier, ZTypeOrdinary);
-        for (const Constant& k : kConstants) {
-            if (strcmp(token.text, k.word) == 0) {
-                buffer[0] = k.value;
-                token.length = 1;
-                position = p;
-                Finish(ZTokInteger, ZTypeOrdinary);
-                return;
-            }
-        }
-        if (t[p] == '(' && ZEqualNoCase(token.text, "Vec")) {
-            token.length = 0;
-            ++p;
-            while (t[p] && t[p] != ')') {
-                if (!IsSpace(static_cast<unsigned char>(t[p])))
-                    Append(static_cast<unsigned char>(t[p]));
-                ++p;
-            }
-            if (t[p] == ')')
-                ++p;
-            position = p;
-            Finish(ZTokVector, ZTypeOrdinary);
-            return;
-        }
-        position = p;
-        for (const Keyword& k : kKeywords) {
-            if (ZEqualNoCase(token.text, k.word)) {
-                token.cls = ZTokKeyword;
-                token.type = k.type;
-                token.hash = 0;
-                return;
-            }
-        }
+        ScanName(p);
         return;
     }
     // Anything else (a stray ".", a byte of 128 and above) is an empty token.

@@ -161,17 +161,13 @@ class ZScriptLexer {
   private:
     char buffer[ZScriptToken::MaxText + 1] = {};
     __attribute__((noinline)) void Scan();
+    void ScanName(int32_t p);
+    void ScanString(int32_t p);
     void SetEnd();
     void Append(unsigned char c);
     void Finish(int32_t cls, int32_t type);
 };
 
-// Shared text helpers of the script language.
-bool ZEqualNoCase(const char* a, const char* b);
-// Copies src into dst (capacity bytes with the terminator), cut on a CP949 character boundary.
-void ZCopyCut(char* dst, const char* src, int32_t capacity);
 // Hash of a variable or function name as it is compared: cut to capacity - 1 bytes, ASCII letter
 // case folded.
 uint32_t ZNameHash(const char* name, int32_t capacity);
-// Length of the longest prefix of s (at most max bytes) that does not split a CP949 character.
-int32_t ZCutLength(const char* s, int32_t length, int32_t max);

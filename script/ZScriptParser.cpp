@@ -1,5 +1,7 @@
 #include "script/ZScriptParser.h"
 
+#include "script/ZScriptBuiltinTable.h"
+
 #include "foundation/ZText.h"
 
 #include <cstdio>
@@ -19,15 +21,34 @@ bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
 }
 
-int32_t IntQuotient(int32_t a, int32_t d) {
-    if (a == 0)
-        return 0;
-    if (d == 0)
-        return a;
-    if (a == INT32_MIN && d == -1)
-        return INT32_MIN;
-    return a / d;
+// Whether the comparison op (ZCmpEqual to ZCmpGreater) holds between a and b by the rules of
+// Rules: ZScriptValue for values of any kind, IntRules for the integer fast path.
+template <typename Rules, typename T> bool Holds(char op, const T& a, const T& b) {
+    switch (op) {
+        case ZCmpEqual:
+            return Rules::Equal(a, b);
+        case ZCmpNotEqual:
+            return Rules::NotEqual(a, b);
+        case ZCmpLessEqual:
+            return Rules::LessEqual(a, b);
+        case ZCmpLess:
+            return Rules::Less(a, b);
+        case ZCmpGreaterEqual:
+            return Rules::GreaterEqual(a, b);
+        case ZCmpGreater:
+            return Rules::Greater(a, b);
+    }
+    return false;
 }
+
+struct IntRules {
+    static bool Equal(int32_t a, int32_t b) { return a == b; }
+    static bool NotEqual(int32_t a, int32_t b) { return a != b; }
+    static bool LessEqual(int32_t a, int32_t b) { return a <= b; }
+    static bool Less(int32_t a, int32_t b) { return a < b; }
+    static bool GreaterEqual(int32_t a, int32_t b) { return a >= b; }
+    static bool Greater(int32_t a, int32_t b) { return a > b; }
+};
 
 // Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
 // memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
@@ -41,7 +62,7 @@ void BoundString(ZScriptValue& v) {
 
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
 void CutName(char (&dst)[ZScriptValue::kNameCapacity], const char* src) {
-    ZCopyCut(dst, src, ZScriptValue::kNameCapacity);
+    ZCopyText(dst, ZScriptValue::kNameCapacity, src);
 }
 
 } // namespace
@@ -75,7 +96,7 @@ int32_t ZScriptParser::FindFunction(const char* name, uint32_t hash) const {
         return -1;
     for (int32_t i = 0; i < current->functionCount; ++i) {
         const Function& f = current->functions[i];
-        if (f.hash == hash && ZEqualNoCase(f.name, name))
+        if (f.hash == hash && ZEqualsNoCase(f.name, name))
             return i;
     }
     return -1;
@@ -85,7 +106,7 @@ void ZScriptParser::AddFunction(const char* name, int32_t position) {
     if (!current || current->functionCount >= kMaxFunctions)
         return;
     Function& f = current->functions[current->functionCount++];
-    ZCopyCut(f.name, name, kFunctionNameCapacity);
+    ZCopyText(f.name, kFunctionNameCapacity, name);
     f.position = position;
     f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
 }
@@ -101,34 +122,19 @@ ZScriptValue* ZScriptParser::LookupVariable(const char* name, uint32_t hash) {
         CutName(key, name);
         k = key;
     }
-    int32_t base = FrameBase();
-    for (int32_t i = localCount - 1; i >= base; --i)
-        if (localHash[i] == hash && ZEqualNoCase(locals[i].name, k))
-            return &locals[i];
-    for (int32_t i = 0; i < globalCount; ++i)
-        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, k))
-            return &globals[i];
-    return nullptr;
+    if (ZScriptValue* v = locals.FindNewest(k, hash, FrameBase()))
+        return v;
+    return globals.Find(k, hash);
 }
 
 ZScriptValue* ZScriptParser::FindGlobal(const char* name) {
     char key[ZScriptValue::kNameCapacity];
     CutName(key, name);
-    uint32_t hash = ZNameHash(key, ZScriptValue::kNameCapacity);
-    for (int32_t i = 0; i < globalCount; ++i)
-        if (globalHash[i] == hash && ZEqualNoCase(globals[i].name, key))
-            return &globals[i];
-    return nullptr;
+    return globals.Find(key, ZNameHash(key, ZScriptValue::kNameCapacity));
 }
 
 ZScriptValue* ZScriptParser::CreateGlobal(const char* name) {
-    if (globalCount >= kMaxGlobals)
-        return nullptr;
-    ZScriptValue& v = globals[globalCount];
-    v.SetInt(0);
-    v.SetName(name);
-    globalHash[globalCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
-    return &v;
+    return globals.Create(name);
 }
 
 ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
@@ -139,20 +145,10 @@ ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
     return nullptr;
 }
 
-ZScriptValue* ZScriptParser::CreateLocal(const char* name) {
-    if (localCount >= kMaxLocals)
-        return nullptr;
-    ZScriptValue& v = locals[localCount];
-    v.SetInt(0);
-    v.SetName(name);
-    localHash[localCount++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
-    return &v;
-}
-
 // A new $-name: a global while loading or in a static declaration, otherwise a local of the
 // current call. A full table yields a scratch value that keeps nothing.
 ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
-    ZScriptValue* v = (loading || staticDeclaration) ? CreateGlobal(name) : CreateLocal(name);
+    ZScriptValue* v = (loading || staticDeclaration) ? globals.Create(name) : locals.Create(name);
     if (!v) {
         scratch.SetInt(0);
         v = &scratch;
@@ -182,22 +178,13 @@ ZScriptValue* ZScriptParser::Param(int32_t index) {
 
 void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
     // Last argument first, so Param1 is the newest local.
-    for (int32_t i = count - 1; i >= 0; --i) {
-        ZScriptValue& v = locals[localCount];
-        v.CopyFrom(argPool[static_cast<size_t>(argBase + i)]);
-        memcpy(v.name, kParams.name[i + 1], sizeof kParams.name[i + 1]); // short, known names
-        localHash[localCount++] = kParams.hash[i + 1];
-    }
+    for (int32_t i = count - 1; i >= 0; --i)
+        locals.Push(argPool[static_cast<size_t>(argBase + i)], kParams.name[i + 1],
+                    kParams.hash[i + 1]);
 }
 
 void ZScriptParser::PopLocals(int32_t base) {
-    for (int32_t i = base; i < localCount; ++i) {
-        if (locals[i].kind != ZScriptValue::Int)
-            locals[i].SetInt(0);
-        locals[i].name[0] = 0;
-        localHash[i] = 0;
-    }
-    localCount = base;
+    locals.PopTo(base);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +201,7 @@ void ZScriptParser::EvaluateList(ZScriptValue& out) {
 ZScriptValue ZScriptParser::Evaluate(const char* expression) {
     ZScriptValue out;
     Busy guard(this);
-    int32_t base = localCount;
+    int32_t base = locals.Count();
     lex.SetText(expression, 0);
     Next();
     EvaluateList(out);
@@ -266,14 +253,13 @@ void ZScriptParser::Assign(ZScriptValue& out) {
             } else {
                 target = LookupVariable(name, hash);
                 if (target)
-                    skip = loading && IsGlobal(target);
+                    skip = loading && globals.Holds(target);
                 else if (isVariable)
                     target = CreateVariable(name);
             }
             if (!target) {
                 // A plain name that is nothing resolves to the first global.
-                if (globalCount > 0) {
-                    target = &globals[0];
+                if ((target = globals.First())) {
                     skip = skip || loading;
                 } else {
                     scratch.SetInt(0);
@@ -360,53 +346,11 @@ void ZScriptParser::Compare(ZScriptValue& out) {
     Next();
     ZScriptValue rhs;
     Additive(rhs);
-    bool r = false;
     if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
-        int32_t a = out.intValue, b = rhs.intValue;
-        switch (op) {
-            case ZCmpEqual:
-                r = a == b;
-                break;
-            case ZCmpNotEqual:
-                r = a != b;
-                break;
-            case ZCmpLessEqual:
-                r = a <= b;
-                break;
-            case ZCmpLess:
-                r = a < b;
-                break;
-            case ZCmpGreaterEqual:
-                r = a >= b;
-                break;
-            case ZCmpGreater:
-                r = a > b;
-                break;
-        }
-        out.intValue = r ? 1 : 0;
+        out.intValue = Holds<IntRules>(op, out.intValue, rhs.intValue) ? 1 : 0;
         return;
     }
-    switch (op) {
-        case ZCmpEqual:
-            r = ZScriptValue::Equal(out, rhs);
-            break;
-        case ZCmpNotEqual:
-            r = ZScriptValue::NotEqual(out, rhs);
-            break;
-        case ZCmpLessEqual:
-            r = ZScriptValue::LessEqual(out, rhs);
-            break;
-        case ZCmpLess:
-            r = ZScriptValue::Less(out, rhs);
-            break;
-        case ZCmpGreaterEqual:
-            r = ZScriptValue::GreaterEqual(out, rhs);
-            break;
-        case ZCmpGreater:
-            r = ZScriptValue::Greater(out, rhs);
-            break;
-    }
-    out.SetInt(r ? 1 : 0);
+    out.SetInt(Holds<ZScriptValue>(op, out, rhs) ? 1 : 0);
 }
 
 void ZScriptParser::Additive(ZScriptValue& out) {
@@ -444,17 +388,14 @@ void ZScriptParser::Multiplicative(ZScriptValue& out) {
         ZScriptValue rhs;
         Unary(rhs);
         if (out.kind == ZScriptValue::Int && rhs.kind == ZScriptValue::Int) {
-            // Integers without the scratch slots, with the value operations' rules: wrapping,
-            // 0 / b is 0, a / 0 is a, and a % b is a - (a / b) * b.
-            uint32_t a = static_cast<uint32_t>(out.intValue);
-            uint32_t b = static_cast<uint32_t>(rhs.intValue);
-            if (op == '*') {
-                out.intValue = static_cast<int32_t>(a * b);
-            } else {
-                int32_t q = IntQuotient(out.intValue, rhs.intValue);
-                out.intValue =
-                    op == '/' ? q : static_cast<int32_t>(a - static_cast<uint32_t>(q) * b);
-            }
+            // Integers without the scratch slots, with the value operations' rules.
+            if (op == '*')
+                out.intValue = static_cast<int32_t>(static_cast<uint32_t>(out.intValue) *
+                                                    static_cast<uint32_t>(rhs.intValue));
+            else if (op == '/')
+                out.intValue = ZScriptValue::IntDivide(out.intValue, rhs.intValue);
+            else
+                out.intValue = ZScriptValue::IntRemainder(out.intValue, rhs.intValue);
             continue;
         }
         if (op == '*')
@@ -560,7 +501,7 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
                 Next();
                 return v;
             }
-            int32_t builtin = FindBuiltin(t.text, t.hash);
+            int32_t builtin = ZScriptBuiltins::Find(t.text, t.hash);
             if (builtin >= 0) {
                 CallByName(builtin, -1, out);
                 return nullptr;
@@ -571,8 +512,8 @@ ZScriptValue* ZScriptParser::Primary(ZScriptValue& out) {
                 return nullptr;
             }
             ZScriptValue* v = LookupVariable(t.text, t.hash);
-            if (!v && globalCount > 0)
-                v = &globals[0];
+            if (!v)
+                v = globals.First();
             if (v)
                 out.CopyFrom(*v);
             else
@@ -625,8 +566,8 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
     }
     const char* resumeText = lex.text;
     if (builtin >= 0) {
-        if (localCount + count <= kMaxLocals) {
-            int32_t base = localCount;
+        if (locals.Fits(count)) {
+            int32_t base = locals.Count();
             PushArguments(argBase, count);
             result.SetInt(0);
             RunBuiltin(builtin);
@@ -651,11 +592,11 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
                            ZScriptValue& out) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
-    if (frameDepth >= kMaxFrames || localCount + count > kMaxLocals) {
+    if (frameDepth >= kMaxFrames || !locals.Fits(count)) {
         out.SetInt(0);
         return;
     }
-    frames[frameDepth++] = localCount;
+    frames[frameDepth++] = locals.Count();
     PushArguments(argBase, count);
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
@@ -668,7 +609,7 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
     flow = FlowNone;
     staticDeclaration = savedStatic;
     PopLocals(frames[--frameDepth]);
-    runState = 0;
+    runState = kRunNormal;
     out.CopyFrom(result);
 }
 
@@ -682,7 +623,7 @@ void ZScriptParser::CallFunction(const char* name) {
     ZScriptValue out;
     Invoke(current, current->functions[f].position, 0, 0, out);
     lex.Restore(saved);
-    runState = 0;
+    runState = kRunNormal;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,9 +4,12 @@
 #include <deque>
 #include <vector>
 
+#include "script/ZRunState.h"
 #include "script/ZScriptLexer.h"
-#include "script/ZScriptValue.h"
+#include "script/ZScriptTextCache.h"
+#include "script/ZScriptVariableTable.h"
 #include "world/ZObjBase.h"
+#include "world/ZScriptValue.h"
 
 class ZFile;
 class ZWorld;
@@ -18,15 +21,15 @@ class ZWorld;
 // other script files on their behalf.
 class ZScriptParser : public ZObjBase {
   public:
-    static constexpr int32_t kMaxFunctions = 100;
-    static constexpr int32_t kFunctionNameCapacity = 64;
+    static constexpr int32_t kMaxFunctions = ZScriptText::kMaxFunctions;
+    static constexpr int32_t kFunctionNameCapacity = ZScriptFunction::kNameCapacity;
     static constexpr int32_t kMaxGlobals = 200;
     static constexpr int32_t kMaxLocals = 200;
     static constexpr int32_t kMaxFrames = 100;
     static constexpr int32_t kMaxArguments = 10;
     static constexpr int32_t kMaxFileList = 100;
-    static constexpr int32_t kPathCapacity = 256;
-    static constexpr int32_t kCacheSlots = 4;
+    static constexpr int32_t kPathCapacity = ZScriptTextCache::kPathCapacity;
+    static constexpr int32_t kCacheSlots = ZScriptTextCache::kSlots;
     static constexpr int32_t kMaxPoints = 101;
     // Native recursion bound for nested expressions and statements, so that hostile text like a
     // long run of "(" cannot exhaust the native stack.
@@ -35,20 +38,8 @@ class ZScriptParser : public ZObjBase {
     static constexpr size_t kMaxStringLength = 1 << 20;
     static constexpr const char* kStartScript = "data/script/_duskhall.scp";
 
-    struct Function {
-        char name[kFunctionNameCapacity];
-        int32_t position; // just after the "(" of the definition
-        uint32_t hash;    // ZNameHash of the name as variables compare it (first 31 bytes)
-    };
-
-    // A loaded text and the function table its last scan built.
-    struct Text {
-        char* bytes = nullptr;
-        Function functions[kMaxFunctions];
-        int32_t functionCount = 0;
-        bool isMain = false;
-        ZTokenCache tokens;
-    };
+    using Function = ZScriptFunction;
+    using Text = ZScriptText;
 
     ZScriptParser();
     ~ZScriptParser() override;
@@ -70,17 +61,17 @@ class ZScriptParser : public ZObjBase {
     void RunScriptFunction(const char* functionText, ZObjBase* owner);
 
     // A file's whole content as a NUL-terminated text (malloc'd), or null when it cannot be opened.
-    static char* ReadWholeFile(const char* path);
+    static char* ReadWholeFile(const char* path) { return ZScriptTextCache::ReadWholeFile(path); }
 
     // Tables.
     int32_t FindFunction(const char* name) const;
     ZScriptValue* LookupVariable(const char* name);
     ZScriptValue* FindGlobal(const char* name);
     ZScriptValue* FindOrCreateGlobal(const char* name);
-    int32_t GlobalCount() const { return globalCount; }
-    const ZScriptValue& Global(int32_t i) const { return globals[i]; }
+    int32_t GlobalCount() const { return globals.Count(); }
+    const ZScriptValue& Global(int32_t i) const { return globals.At(i); }
     int32_t FunctionCount() const { return current ? current->functionCount : 0; }
-    int32_t LocalCount() const { return localCount; }
+    int32_t LocalCount() const { return locals.Count(); }
     int32_t FrameDepth() const { return frameDepth; }
     const ZScriptValue& Result() const { return result; }
     int32_t PointCount() const { return pointCount; }
@@ -137,7 +128,7 @@ class ZScriptParser : public ZObjBase {
     }
     ZTokenCache* CacheFor(const char* text);
     ZTokenCache* TokensOf(Text* text) { return tokenCacheEnabled ? &text->tokens : nullptr; }
-    bool Stopped() const { return runState == 2 || lex.exhausted; }
+    bool Stopped() const { return runState == kRunStop || lex.exhausted; }
 
     // Expressions, lowest precedence first. Each starts at the current token and leaves the
     // first token after the expression current.
@@ -172,31 +163,32 @@ class ZScriptParser : public ZObjBase {
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
     ZScriptValue* CreateVariable(const char* name);
-    ZScriptValue* CreateLocal(const char* name);
     ZScriptValue* LookupVariable(const char* name, uint32_t hash);
     int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
 
     // Built-ins.
-    // name's hash is ZNameHash (name, 32), as tokens carry it.
-    static int32_t FindBuiltin(const char* name, uint32_t hash);
     void RunBuiltin(int32_t builtin);
     void IssueCommands(const char* text);
     void LoadZed(const char* path);
+    struct LevelFileSink; // where the level file reader's elements go
+    void BuiltinAddScriptFileList(ZScriptValue* p1);
+    void BuiltinChangeScript(ZScriptValue* p1);
+    void BuiltinLoadObject(ZScriptValue* p1);
+    void BuiltinDeleteObject(ZScriptValue* p1);
+    void BuiltinSendMessage(ZScriptValue* p1);
+    void BuiltinFindPoint(ZScriptValue* p1);
     void BuiltinRandom();
     void BuiltinGetCameraInfo();
     void BuiltinGetObjPos();
 
     // Files.
     bool InstallScript(char* bytes);
-    Text* FindCachedText(const char* path);
-    Text* NewText(char* bytes);
     void Retire(Text* text);
     void ReleaseRetired();
     void SetWorkingFile(const char* value);
     void AddFunction(const char* name, int32_t position);
     ZScriptValue* CreateGlobal(const char* name);
-    bool IsGlobal(const ZScriptValue* v) const { return v >= globals && v < globals + kMaxGlobals; }
     void SaveGlobals(ZSaveText& out, const char* name);
     void MessageEqual(const char* args);
 
@@ -228,35 +220,24 @@ class ZScriptParser : public ZObjBase {
     float delta = 0.0f;
     uint8_t loading = 0;
     bool staticDeclaration = false;
-    int32_t runState = 0;
+    int32_t runState = kRunNormal;
     Flow flow = FlowNone;
     int32_t nesting = 0;
     bool nestingOverflow = false;
     int32_t loadDepth = 0;
 
-    ZScriptValue globals[kMaxGlobals];
-    uint32_t globalHash[kMaxGlobals] = {}; // ZNameHash of each name, to pass over others fast
-    int32_t globalCount = 0;
-    ZScriptValue locals[kMaxLocals];
-    uint32_t localHash[kMaxLocals] = {};
-    int32_t localCount = 0;
+    ZScriptVariableTable<kMaxGlobals> globals;
+    ZScriptVariableTable<kMaxLocals> locals;
     int32_t frames[kMaxFrames] = {};
     int32_t frameDepth = 0;
     ZObjBase* owner = nullptr;
 
-    struct CacheSlot {
-        char path[kPathCapacity];
-        Text* text;
-    };
-    CacheSlot cache[kCacheSlots] = {};
-    int32_t cacheNext = 0;
-
     ZScriptValue points[kMaxPoints];
     int32_t pointCount = 0;
 
-    // Texts no longer current that an execution may still be positioned in; freed when the
-    // interpreter is idle again.
-    std::vector<Text*> retired;
+    // The cached script files and the texts no longer current that an execution may still be
+    // positioned in.
+    ZScriptTextCache texts;
     int32_t busy = 0;
     ZScriptValue scratch;             // target of names that cannot be stored (a full table)
     std::deque<ZScriptValue> argPool; // argument values of the calls being evaluated

@@ -9,7 +9,11 @@ packages=(
   python3
   # engine libraries
   libsdl2-dev libopenal-dev libopenal1 libjpeg62-turbo-dev zlib1g-dev
+  # network sessions
+  libenet-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
+  # the launcher's window and dialog
+  libfltk1.3-dev
   # test and benchmark libraries
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev lua5.4
   # headless display and input for tests
@@ -18,6 +22,10 @@ packages=(
   libx11-dev
   # real sounds for the codec tests
   alsa-utils
+  # the font maker and the demo's source fonts
+  libfreetype-dev fonts-nanum
+  # the model tool's importer (pettool import only; the game does not link it)
+  libassimp-dev
 )
 
 missing=()

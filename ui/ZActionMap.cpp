@@ -2,15 +2,14 @@
 
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "devices/ZInputDevice.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
+#include "foundation/ZText.h"
 
 namespace {
 // The read window of the keyset file; the file is a few hundred bytes.
-constexpr int32_t kReadWindow = 131072;
 } // namespace
 
 void ZActionMap::SetDevices(ZInputDevice* keyboardDevice, ZInputDevice* mouseDevice) {
@@ -24,7 +23,7 @@ void ZActionMap::Clear() {
 }
 
 int32_t ZActionMap::LoadActionMap(const char* path) {
-    std::unique_ptr<ZFile> file(ZOpenFile(path, kReadWindow));
+    std::unique_ptr<ZFile> file(ZOpenFile(path, kFileReadBlock));
     if (!file) {
         Clear();
         return 1;
@@ -40,14 +39,14 @@ void ZActionMap::ReadBinding(ZFile* file, Action& action, int32_t slot) {
     if (slot >= BindingCount)
         return; // bindings past the fourth are ignored
     ZInputDevice* device = nullptr;
-    if (strcasecmp(deviceWord, "key") == 0)
+    if (ZEqualsNoCase(deviceWord, "key"))
         device = keyboard;
-    else if (strcasecmp(deviceWord, "mouse") == 0)
+    else if (ZEqualsNoCase(deviceWord, "mouse"))
         device = mouse;
     int32_t kind = Other;
-    if (strcasecmp(kindWord, "button") == 0)
+    if (ZEqualsNoCase(kindWord, "button"))
         kind = Button;
-    else if (strcasecmp(kindWord, "keystate") == 0)
+    else if (ZEqualsNoCase(kindWord, "keystate"))
         kind = KeyState;
     action.bindings[slot] = {device, kind, index};
 }
@@ -85,6 +84,8 @@ int32_t ZActionMap::ReadActionMap(ZFile* file) {
 
 void ZActionMap::UpdateActions(float step, int32_t advanceClock, float* realClock,
                                float* gameClock) {
+    realClockSource = realClock;
+    gameClockSource = gameClock;
     if (realClock)
         *realClock += step;
     if (advanceClock && gameClock)
@@ -127,6 +128,20 @@ void ZActionMap::PopInputOwner() {
     currentOwner = nullptr;
     if (depth > 0)
         owners[depth--] = nullptr;
+}
+
+void ZActionMap::ForgetInputOwner(const ZObjBase* owner) {
+    if (!owner)
+        return;
+    int32_t kept = 0;
+    for (int32_t i = 1; i <= depth; ++i)
+        if (owners[i] != owner)
+            owners[++kept] = owners[i];
+    for (int32_t i = kept + 1; i <= depth; ++i)
+        owners[i] = nullptr;
+    depth = kept;
+    if (currentOwner == owner)
+        currentOwner = nullptr;
 }
 
 ZActionMap& ZTheActionMap() {

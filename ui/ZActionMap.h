@@ -42,6 +42,9 @@ class ZActionMap {
 
     // The devices that "key" and "mouse" bindings read; set before the keyset file is loaded.
     void SetDevices(ZInputDevice* keyboard, ZInputDevice* mouse);
+    // The IME device, for the objects that take typed text (chat, names, the console).
+    void SetIme(ZInputDevice* device) { ime = device; }
+    ZInputDevice* Ime() const { return ime; }
 
     // Replaces the whole map with a keyset file; a file that cannot be opened leaves the map
     // empty. Returns 0 when the file was read, 1 when it could not be opened.
@@ -67,6 +70,17 @@ class ZActionMap {
     void PopInputOwner();
 
     ZObjBase* CurrentOwner() const { return currentOwner; }
+    // The entry on top of the owner stack; closers pop only when they are it.
+    ZObjBase* TopOwner() const { return owners[depth]; }
+    // Takes a deleted object out of every pushed entry, so that no entry outlives its object.
+    void ForgetInputOwner(const ZObjBase* owner);
+    // The devices the bindings read, for the objects that read the devices' queues themselves.
+    ZInputDevice* Keyboard() const { return keyboard; }
+    ZInputDevice* Mouse() const { return mouse; }
+    // The clocks the last UpdateActions advanced (0 before any); they must outlive the map's
+    // use, as the game's own clocks do.
+    float RealClock() const { return realClockSource ? *realClockSource : 0.0f; }
+    float GameClock() const { return gameClockSource ? *gameClockSource : 0.0f; }
     int32_t Depth() const { return depth; }
     int32_t ActionCount() const { return static_cast<int32_t>(actions.size()); }
     const Action* FindAction(const char* name) const;
@@ -78,11 +92,14 @@ class ZActionMap {
 
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
+    ZInputDevice* ime = nullptr;
     std::vector<Action> actions;
     ZHashMap byName;
     ZObjBase* owners[OwnerCount] = {};
     int32_t depth = 0;
     ZObjBase* currentOwner = nullptr;
+    const float* realClockSource = nullptr;
+    const float* gameClockSource = nullptr;
 };
 
 // The program's one action map.

@@ -1,5 +1,7 @@
 #include "world/ZColorTable.h"
 
+#include <memory>
+
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
 #include "foundation/ZText.h"
@@ -9,8 +11,8 @@ ZColorTable::~ZColorTable() {
 }
 
 void ZColorTable::Clear() {
-    for (void* e = entries.First(); e; e = entries.Next())
-        delete static_cast<Entry*>(e);
+    for (Entry* e = entries.First(); e; e = entries.Next())
+        delete e;
     entries.Clear();
     index.Clear();
     count = 0;
@@ -18,33 +20,28 @@ void ZColorTable::Clear() {
 
 int32_t ZColorTable::Load(const char* path) {
     Clear();
-    ZFile* file = ZOpenFile(path, 131072);
+    int32_t declared = 0;
+    std::unique_ptr<ZFile> file = ZOpenCountedTable(path, declared);
     if (!file)
         return 1;
-    int32_t declared = 0;
-    ZFileScan(file, "%d", &declared);
-    // The count is only a promise: reading stops at the end of the data as well.
     for (int32_t i = 0; i < declared; ++i) {
-        Entry* entry = new Entry{};
+        auto entry = std::make_unique<Entry>();
         int32_t a = 0, r = 0, g = 0, b = 0;
-        ZFileScan(file, "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
-        if (entry->name[0] == '\0') {
-            delete entry;
+        ZFileScan(file.get(), "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
+        if (entry->name[0] == '\0')
             break;
-        }
         entry->argb = (static_cast<uint32_t>(a & 255) << 24) |
                       (static_cast<uint32_t>(r & 255) << 16) |
                       (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
-        entries.Append(entry);
-        index.Append(entry, entry->name);
+        index.Append(entry.get(), entry->name);
+        entries.Append(entry.release()); // the table frees it in Clear
         ++count;
     }
-    delete file;
     return 0;
 }
 
 const ZColorTable::Entry* ZColorTable::Find(const char* name) const {
-    return name ? static_cast<const Entry*>(index.Find(name)) : nullptr;
+    return name ? index.Find(name) : nullptr;
 }
 
 uint32_t ZColorTable::Lookup(const char* name) const {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 
 // Named ARGB colours of the interface, read once at start from "data/misc/gui/color.ini":
 // "%d" count, then per colour "%s %d %d %d %d": name and four bytes, the first the top byte.
@@ -28,8 +28,8 @@ class ZColorTable {
     int32_t Count() const { return count; }
 
   private:
-    ZHashMap index{32, 64};
-    ZList entries{32, 0};
+    ZListOf<Entry> index{32, 64};
+    ZListOf<Entry> entries{32, 0};
     int32_t count = 0;
 };
 

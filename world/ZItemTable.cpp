@@ -1,6 +1,7 @@
 #include "world/ZItemTable.h"
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/ZFile.h"
 #include "foundation/ZFileScan.h"
@@ -10,8 +11,7 @@ ZItemTable::~ZItemTable() {
 }
 
 void ZItemTable::Clear() {
-    for (void* v = items.First(); v; v = items.Next()) {
-        Item* item = static_cast<Item*>(v);
+    for (Item* item = items.First(); item; item = items.Next()) {
         delete[] item->description;
         delete item;
     }
@@ -23,33 +23,29 @@ void ZItemTable::Clear() {
 
 int32_t ZItemTable::Load(const char* path) {
     Clear();
-    ZFile* file = ZOpenFile(path, 131072);
+    int32_t declared = 0;
+    std::unique_ptr<ZFile> file = ZOpenCountedTable(path, declared);
     if (!file)
         return 1;
-    int32_t declared = 0;
-    ZFileScan(file, "%d", &declared);
     char description[kDescriptionCapacity];
     for (int32_t i = 0; i < declared; ++i) {
-        Item* item = new Item{};
+        auto item = std::make_unique<Item>();
         int32_t unused = 0;
         description[0] = '\0';
-        ZFileScan(file, "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
+        ZFileScan(file.get(), "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
                   item->acquireScript, item->useScript, item->usedScript, item->model, description);
-        if (item->name[0] == '\0') {
-            delete item;
+        if (item->name[0] == '\0')
             break;
-        }
         item->description = SplitDescription(description);
-        items.Append(item);
-        index.Append(item, item->name);
+        index.Append(item.get(), item->name);
+        items.Append(item.release()); // the table frees it in Clear
         ++count;
     }
-    delete file;
     return 0;
 }
 
 const ZItemTable::Item* ZItemTable::Find(const char* name) {
-    current = name ? static_cast<const Item*>(index.Find(name)) : nullptr;
+    current = name ? index.Find(name) : nullptr;
     return current;
 }
 

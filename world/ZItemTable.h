@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 
 // The items of the game, read once at start from "data/misc/item.ini": "%d" count, then per item
 // "%n %d %s %s %s %s %s %n" (name, unused number, icon word, acquire script, use script, used
@@ -45,8 +45,8 @@ class ZItemTable {
     static const char* NextLine(const char* line);
 
   private:
-    ZHashMap index{32, 64};
-    ZList items{32, 0};
+    ZListOf<Item> index{32, 64};
+    ZListOf<Item> items{32, 0};
     const Item* current = nullptr;
     int32_t count = 0;
 };

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/ZScriptValue.h"
 #include "foundation/ZText.h"
+#include "world/ZScriptValue.h"
 #include "world/ZWorld.h"
 
 ZObjBase::ZObjBase() = default;

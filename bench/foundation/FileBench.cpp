@@ -151,14 +151,15 @@ const ZlibCorpus& Zlib() {
 void BM_LzDecode(benchmark::State& state) {
     const LzPack& pack = Pack();
     ZUnmountPacks();
-    ZMountPackStream(new ZMemFile(pack.bytes.data(), static_cast<int32_t>(pack.bytes.size())));
+    ZMountPackStream(
+        std::make_unique<ZMemFile>(pack.bytes.data(), static_cast<int32_t>(pack.bytes.size())));
     ZPack* mounted = ZMountedPacks();
-    std::vector<uint8_t> buffer(131072);
+    std::vector<uint8_t> buffer(kFileReadBlock);
     for (auto _ : state) {
         int64_t total = 0;
         for (int32_t i = 0; i < mounted->EntryCount(); ++i) {
-            std::unique_ptr<ZFile> f(ZOpenPackEntry(mounted, i, 131072));
-            for (int32_t n; (n = f->Read(buffer.data(), 131072)) > 0;)
+            std::unique_ptr<ZFile> f(ZOpenPackEntry(mounted, i, kFileReadBlock));
+            for (int32_t n; (n = f->Read(buffer.data(), kFileReadBlock)) > 0;)
                 total += n;
         }
         benchmark::DoNotOptimize(total);
@@ -172,7 +173,7 @@ BENCHMARK(BM_LzDecode)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibInflate(benchmark::State& state) {
     const ZlibCorpus& z = Zlib();
-    std::vector<uint8_t> buffer(131072);
+    std::vector<uint8_t> buffer(kFileReadBlock);
     for (auto _ : state) {
         int64_t total = 0;
         for (const std::vector<uint8_t>& member : z.members) {
@@ -236,7 +237,7 @@ void BM_FileScan(benchmark::State& state) {
         out << text;
     }
     for (auto _ : state) {
-        std::unique_ptr<ZFile> f(ZOpenFile(path.c_str(), 131072));
+        std::unique_ptr<ZFile> f(ZOpenFile(path.c_str(), kFileReadBlock));
         char key[64], word[64], rest[128];
         int32_t number = 0;
         float value = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZDirectInputDescriptor.h"
 #include "plugin/input/ZInputSource.h"
 
@@ -51,7 +52,8 @@ void Push(Uint32 type, SDL_Scancode key) {
 }
 
 std::unique_ptr<ZInputDevice> FocusedKeyboard(ZDirectInputDescriptor& descriptor) {
-    std::unique_ptr<ZInputDevice> keyboard(descriptor.Create("keyboard", TheSdl().window));
+    std::unique_ptr<ZInputDevice> keyboard(
+        descriptor.Create("keyboard", ZWindowFromSdl(TheSdl().window)));
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.windowID = SDL_GetWindowID(TheSdl().window);

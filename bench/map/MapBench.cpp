@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "bench/support/BenchMemory.h"
+#include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "render/ZRenderer.h"
@@ -114,6 +116,7 @@ struct Scene {
 
     bool Open(ZVideoDevice* device) {
         renderer.video = device;
+        ZInstallMapMakers(renderer);
         {
             PaletteFolder palette;
             dusk::test::ScopedChdir into(palette.dir.Path());
@@ -205,8 +208,8 @@ void BM_DrawGL(benchmark::State& state) {
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
     {
         ZD3DDevice descriptor("bench");
-        std::unique_ptr<ZVideoDevice> device(window ? descriptor.Create("WindowMode", window)
-                                                    : nullptr);
+        std::unique_ptr<ZVideoDevice> device(
+            window ? descriptor.Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
         if (!device)
             state.SkipWithError("no GL device");
         else

@@ -87,7 +87,7 @@ void BM_FillColoured(benchmark::State& state) {
     FillRate(state, 0, false, 0);
 }
 void BM_FillTexturedLightMappedAdditive(benchmark::State& state) {
-    FillRate(state, 1, true, 1u << ZDraw::BlendShift);
+    FillRate(state, 1, true, ZDraw::Blend(ZDraw::BlendAdd));
 }
 
 // The comparison scene; items are frames.
@@ -100,7 +100,7 @@ void BM_Scene(benchmark::State& state) {
         flags.push_back(loaded.Flags(scene.texture[i], scene.lightMap[i]));
     const uint64_t before = loaded.device->PixelsDrawn();
     for (auto _ : state) {
-        loaded.device->BeginFrame(0, 3, 1.0f);
+        loaded.device->BeginFrame(0, ZClear::All, 1.0f);
         for (int i = 0; i < scene.Count(); ++i)
             loaded.device->DrawPolygon(scene.Polygon(i), flags[i], 4);
         loaded.device->EndFrame();

@@ -13,6 +13,7 @@
 
 #include "bench/software/ZBenchScene.h"
 #include "bench/support/BenchMemory.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/software/ZSoftwareWindowDevice.h"
 #include "plugin/video/ZD3DDevice.h"
@@ -59,7 +60,7 @@ void DrawScene(benchmark::State& state, ZVideoDevice* device, long baseline) {
                          << ZDraw::LightMapShift));
     int64_t frames = 0;
     for (auto _ : state) {
-        device->BeginFrame(0xFF000000, 3, 1.0f);
+        device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
         for (int i = 0; i < scene.Count(); ++i)
             device->DrawPolygon(scene.Polygon(i), flags[static_cast<size_t>(i)], 4);
         device->EndFrame();
@@ -96,10 +97,10 @@ void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
     if (deviceOnly) {
         static const long warm = [&] {
             std::unique_ptr<ZD3DDevice> first = Descriptor(multipass);
-            std::unique_ptr<ZVideoDevice> device(window ? first->Create("WindowMode", window)
-                                                        : nullptr);
+            std::unique_ptr<ZVideoDevice> device(
+                window ? first->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
             if (device) {
-                device->BeginFrame(0, 3, 1.0f);
+                device->BeginFrame(0, ZClear::All, 1.0f);
                 device->EndFrame();
             }
             device.reset();
@@ -109,8 +110,8 @@ void GLScene(benchmark::State& state, bool multipass, bool deviceOnly = false) {
     }
     {
         std::unique_ptr<ZD3DDevice> descriptor = Descriptor(multipass);
-        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
-                                                    : nullptr);
+        std::unique_ptr<ZVideoDevice> device(
+            window ? descriptor->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
         if (!device)
             state.SkipWithError("no GL device");
         else
@@ -137,7 +138,7 @@ void LayeredScene(benchmark::State& state, ZVideoDevice* device) {
     dusk::test::TestScene scene(device, kWidth, kHeight);
     int64_t frames = 0;
     for (auto _ : state) {
-        device->BeginFrame(0xFF000000, 3, 1.0f);
+        device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
         scene.Draw();
         device->EndFrame();
         ++frames;
@@ -155,8 +156,8 @@ void BM_GLLayeredScene(benchmark::State& state) {
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
     {
         std::unique_ptr<ZD3DDevice> descriptor = Descriptor(false);
-        std::unique_ptr<ZVideoDevice> device(window ? descriptor->Create("WindowMode", window)
-                                                    : nullptr);
+        std::unique_ptr<ZVideoDevice> device(
+            window ? descriptor->Create("WindowMode", ZWindowFromSdl(window)) : nullptr);
         if (!device)
             state.SkipWithError("no GL device");
         else
@@ -193,7 +194,7 @@ void BM_SoftwareWindowScene(benchmark::State& state) {
         return;
     }
     {
-        ZSoftwareWindowDevice device(window);
+        ZSoftwareWindowDevice device(ZWindowFromSdl(window));
         state.counters["threads"] = device.Threads();
         DrawScene(state, &device, baseline);
     }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "script/ZScriptValue.h"
 #include "world/ZCommands.h"
 #include "world/ZObjBase.h"
+#include "world/ZScriptValue.h"
 #include "world/ZVerbTable.h"
 #include "world/ZWorld.h"
 

@@ -49,9 +49,10 @@ std::unique_ptr<ZFile> OpenSingle(const std::vector<uint8_t>& stored, int32_t le
     ZPackWriter writer;
     writer.AddRecord("m", 1, stored, length);
     const std::vector<uint8_t>& pack = writer.Finish();
-    if (!ZMountPackStream(new ZMemFile(pack.data(), static_cast<int32_t>(pack.size()))))
+    if (!ZMountPackStream(
+            std::make_unique<ZMemFile>(pack.data(), static_cast<int32_t>(pack.size()))))
         return nullptr;
-    return std::unique_ptr<ZFile>(ZOpenPackMember("m", window));
+    return ZOpenPackMember("m", window);
 }
 
 } // namespace

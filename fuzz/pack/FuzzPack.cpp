@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 22))
         return 0;
-    if (!ZMountPackStream(new ZMemFile(data, static_cast<int32_t>(size))))
+    if (!ZMountPackStream(std::make_unique<ZMemFile>(data, static_cast<int32_t>(size))))
         return 0;
     ZPack* pack = ZMountedPacks();
     uint8_t buffer[4096];

@@ -3,6 +3,7 @@
 #include "plugin/audio/ZVolume.h"
 
 #include <AL/al.h>
+#include <AL/alext.h>
 
 #include <chrono>
 
@@ -56,7 +57,7 @@ ZDirectSoundDevice::ZDirectSoundDevice(ZWindowHandle) {
 ZDirectSoundDevice::~ZDirectSoundDevice() {
     if (feeder.joinable()) {
         {
-            std::lock_guard<std::mutex> guard(lock);
+            std::lock_guard<std::mutex> guard(feederLock);
             stopping = true;
         }
         wake.notify_all();
@@ -66,7 +67,9 @@ ZDirectSoundDevice::~ZDirectSoundDevice() {
         MakeCurrent();
         for (auto& slot : slots)
             slot.reset();
-        alcMakeContextCurrent(nullptr);
+        alcSetThreadContext(nullptr);
+        if (alcGetCurrentContext() == context)
+            alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
     }
     if (output)
@@ -74,22 +77,28 @@ ZDirectSoundDevice::~ZDirectSoundDevice() {
 }
 
 void ZDirectSoundDevice::MakeCurrent() {
-    // The context is process-wide; a second device would otherwise play on the first one's.
-    if (context && alcGetCurrentContext() != context)
-        alcMakeContextCurrent(context);
+    // The context is set for the calling thread only: the process-wide one would be shared with
+    // the feeder of every other device, each switching it under the others' feet.
+    if (context && alcGetThreadContext() != context)
+        alcSetThreadContext(context);
 }
 
 void ZDirectSoundDevice::FeedLoop() {
-    std::unique_lock<std::mutex> guard(lock);
+    MakeCurrent(); // this thread's context for good
+    std::unique_lock<std::mutex> guard(feederLock);
     while (!stopping) {
         wake.wait_for(guard, kFeedInterval);
         if (stopping)
             break;
-        MakeCurrent();
-        for (auto& slot : slots)
-            if (slot && slot->IsPlaying())
-                slot->Pump();
+        guard.unlock();
+        for (int32_t i = 1; i < kSlotCount; ++i) {
+            std::lock_guard<std::mutex> voiceGuard(slotLocks[i]);
+            if (slots[i] && slots[i]->IsPlaying())
+                slots[i]->Pump();
+        }
+        guard.lock();
     }
+    alcSetThreadContext(nullptr);
 }
 
 int32_t ZDirectSoundDevice::TakeSlot() {
@@ -101,6 +110,12 @@ int32_t ZDirectSoundDevice::TakeSlot() {
         }
     }
     return 0;
+}
+
+std::unique_lock<std::mutex> ZDirectSoundDevice::LockSlot(int32_t handle) {
+    if (handle < 1 || handle >= kSlotCount)
+        return {};
+    return std::unique_lock<std::mutex>(slotLocks[handle]);
 }
 
 ZSoundVoice* ZDirectSoundDevice::Voice(int32_t handle) {
@@ -116,7 +131,7 @@ int32_t ZDirectSoundDevice::CreateBuffer(const ZWaveFormat* format, int32_t byte
     ALenum alFormat = AlFormatOf(*format);
     if (!alFormat || format->blockAlign == 0 || format->avgBytesPerSec == 0)
         return 0;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> table(tableLock);
     int32_t handle = TakeSlot();
     if (!handle)
         return 0;
@@ -129,26 +144,35 @@ int32_t ZDirectSoundDevice::CreateBuffer(const ZWaveFormat* format, int32_t byte
     if (size == 0)
         return 0;
     memory->bytes.assign(size, format->bitsPerSample == 8 ? 0x80 : 0x00);
-    slots[handle] = std::make_unique<ZSoundVoice>(std::move(memory), (flags & 1) != 0);
+    auto voice = std::make_unique<ZSoundVoice>(std::move(memory), (flags & 1) != 0);
+    std::lock_guard<std::mutex> guard(slotLocks[handle]);
+    slots[handle] = std::move(voice);
     return handle;
 }
 
 int32_t ZDirectSoundDevice::Duplicate(int32_t handle) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> table(tableLock);
+    // The table is the game's own: the feeder never fills or empties a slot, so the original
+    // stays while it is read here.
     ZSoundVoice* original = Voice(handle);
     if (!original)
         return 0;
     int32_t copy = TakeSlot();
     if (!copy)
         return 0;
-    slots[copy] = std::make_unique<ZSoundVoice>(original->Memory(), original->Is3D());
-    slots[copy]->SetGain(ZGainFromVolume(ZVolumeFromFactor(1.0f)));
+    auto voice = std::make_unique<ZSoundVoice>(original->Memory(), original->Is3D());
+    voice->SetGain(ZGainFromVolume(ZVolumeFromFactor(1.0f)));
+    std::lock_guard<std::mutex> guard(slotLocks[copy]);
+    slots[copy] = std::move(voice);
     return copy;
 }
 
 void ZDirectSoundDevice::Release(int32_t handle) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (Voice(handle)) {
+    if (handle < 1 || handle >= kSlotCount)
+        return;
+    std::lock_guard<std::mutex> table(tableLock);
+    std::lock_guard<std::mutex> guard(slotLocks[handle]);
+    if (slots[handle]) {
         MakeCurrent();
         slots[handle].reset();
     }
@@ -156,13 +180,13 @@ void ZDirectSoundDevice::Release(int32_t handle) {
 
 void ZDirectSoundDevice::Write(int32_t handle, const void* source, int32_t byteCount,
                                int32_t byteOffset) {
-    std::lock_guard<std::mutex> guard(lock);
+    auto guard = LockSlot(handle);
     if (ZSoundVoice* v = Voice(handle))
         v->Write(static_cast<const uint8_t*>(source), byteCount, byteOffset);
 }
 
 void ZDirectSoundDevice::Play(int32_t handle, int32_t loop) {
-    std::lock_guard<std::mutex> guard(lock);
+    auto guard = LockSlot(handle);
     if (ZSoundVoice* v = Voice(handle)) {
         MakeCurrent();
         v->Play(loop != 0);
@@ -170,7 +194,7 @@ void ZDirectSoundDevice::Play(int32_t handle, int32_t loop) {
 }
 
 void ZDirectSoundDevice::Stop(int32_t handle) {
-    std::lock_guard<std::mutex> guard(lock);
+    auto guard = LockSlot(handle);
     if (ZSoundVoice* v = Voice(handle)) {
         MakeCurrent();
         v->Stop();
@@ -178,7 +202,7 @@ void ZDirectSoundDevice::Stop(int32_t handle) {
 }
 
 void ZDirectSoundDevice::SetVolume(int32_t handle, float factor) {
-    std::lock_guard<std::mutex> guard(lock);
+    auto guard = LockSlot(handle);
     if (ZSoundVoice* v = Voice(handle)) {
         MakeCurrent();
         v->SetGain(ZGainFromVolume(ZVolumeFromFactor(factor)));
@@ -186,7 +210,7 @@ void ZDirectSoundDevice::SetVolume(int32_t handle, float factor) {
 }
 
 void ZDirectSoundDevice::SetPosition(int32_t handle, float x, float y, float z) {
-    std::lock_guard<std::mutex> guard(lock);
+    auto guard = LockSlot(handle);
     if (ZSoundVoice* v = Voice(handle)) {
         MakeCurrent();
         v->SetPosition(x, y, z);
@@ -194,7 +218,7 @@ void ZDirectSoundDevice::SetPosition(int32_t handle, float x, float y, float z) 
 }
 
 int32_t ZDirectSoundDevice::GetPlayPosition(int32_t handle) {
-    std::lock_guard<std::mutex> guard(lock);
+    auto guard = LockSlot(handle);
     ZSoundVoice* v = Voice(handle);
     if (!v)
         return -1;

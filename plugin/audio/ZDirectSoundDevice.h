@@ -38,6 +38,8 @@ class ZDirectSoundDevice : public ZAudioDevice {
   private:
     int32_t TakeSlot();
     ZSoundVoice* Voice(int32_t handle);
+    // The lock of a handle's slot, taken; nothing for a handle outside the table.
+    std::unique_lock<std::mutex> LockSlot(int32_t handle);
     void MakeCurrent();
     void FeedLoop();
 
@@ -47,9 +49,13 @@ class ZDirectSoundDevice : public ZAudioDevice {
     int32_t searchCounter = 1;
     float value = 1.0f;
 
-    // The feeder tops up the chunk queues of playing voices; the lock keeps it and the game's
-    // calls from touching a voice at the same time.
-    std::mutex lock;
+    // The feeder tops up the chunk queues of playing voices. Each slot has a lock of its own,
+    // held while the feeder pumps that voice or a call of the game touches it, so the game waits
+    // at most for one voice, never for a whole pass. Slots are filled and emptied by the game
+    // alone, under its slot's lock and the table lock.
+    std::mutex slotLocks[kSlotCount];
+    std::mutex tableLock;
+    std::mutex feederLock; // guards stopping
     std::condition_variable wake;
     bool stopping = false;
     std::thread feeder;

@@ -1,8 +1,9 @@
 #include "plugin/input/ZDirectInputDescriptor.h"
 
 #include <SDL.h>
-#include <strings.h>
 
+#include "foundation/ZText.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZKeyboardDevice.h"
 #include "plugin/input/ZMouseDevice.h"
 
@@ -20,8 +21,8 @@ ZDirectInputDescriptor::~ZDirectInputDescriptor() {
 ZInputDevice* ZDirectInputDescriptor::Create(const char* kind, ZWindowHandle window) {
     if (!kind)
         return nullptr;
-    bool keyboard = strcasecmp(kind, "keyboard") == 0;
-    if (!keyboard && strcasecmp(kind, "mouse") != 0)
+    bool keyboard = ZEqualsNoCase(kind, "keyboard");
+    if (!keyboard && !ZEqualsNoCase(kind, "mouse"))
         return nullptr;
     if (!eventsStarted)
         eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
@@ -30,7 +31,7 @@ ZInputDevice* ZDirectInputDescriptor::Create(const char* kind, ZWindowHandle win
     if (eventsStarted) {
         source =
             ZInputSource::Open(keyboard ? ZInputSource::Kind::Keyboard : ZInputSource::Kind::Mouse,
-                               window, keyboard ? kKeyboardBuffer : kMouseBuffer);
+                               ZSdlWindow(window), keyboard ? kKeyboardBuffer : kMouseBuffer);
     }
     if (keyboard)
         return new ZKeyboardDevice(source);

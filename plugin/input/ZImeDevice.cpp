@@ -171,9 +171,9 @@ void ZImeDevice::TextInput(const char* utf8) {
     // the window's character messages, like the control keys that type 8, 13 and 27.
     size_t available = std::strlen(utf8);
     while (available > 0) {
-        size_t length = ZCp949Text::CharLength(utf8, available);
+        size_t length = text.CharLength(utf8, available);
         char bytes[2];
-        if (text.ConvertChar(utf8, length, bytes) == 2) {
+        if (text.ConvertChar(utf8, length, bytes, sizeof bytes) == 2) {
             context.result[0] = bytes[0];
             context.result[1] = bytes[1];
             context.result[2] = 0;

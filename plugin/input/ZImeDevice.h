@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #include "devices/ZInputDevice.h"
-#include "plugin/input/ZCp949Text.h"
+#include "platform/ZCodePage.h"
 
 // Codes of the input-method messages' parameters, with the window system's numbers.
 namespace ZIme {
@@ -76,5 +76,5 @@ class ZImeDevice : public ZInputDevice, public ZMessageHook {
 
     bool watching = false;
     ZImeContext context = {};
-    ZCp949Text text;
+    ZCodePage text{ZCodePage::Direction::Utf8ToCp949};
 };

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "foundation/ZText.h"
 #include "plugin/software/ZSoftwareFullscreenDevice.h"
 #include "plugin/software/ZSoftwareWindowDevice.h"
 
@@ -31,7 +31,7 @@ bool ZSoftwareDescriptor::ParseMode(const char* mode, int& width, int& height) {
 ZVideoDevice* ZSoftwareDescriptor::Create(const char* mode, ZWindowHandle window) {
     if (!mode)
         return nullptr;
-    if (strcasecmp(mode, "WindowMode") == 0)
+    if (ZEqualsNoCase(mode, "WindowMode"))
         return window ? new ZSoftwareWindowDevice(window) : nullptr;
     int width = 0, height = 0;
     if (!ParseMode(mode, width, height))

@@ -38,16 +38,15 @@ ZSpanTarget ZSoftwareDevice::Target() {
 
 void ZSoftwareDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t count) {
     // Multiply blends have no software form and draw nothing.
-    const uint32_t blend = (drawFlags & ZDraw::BlendMask) >> ZDraw::BlendShift;
-    if (blend >= 2)
+    const uint32_t blend = ZDraw::BlendOf(drawFlags);
+    if (blend >= ZDraw::BlendMultiply)
         return;
-    const ZTexelBlock texture =
-        textures.Block(static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
-    const ZTexelBlock lightMap = textures.Block(
-        static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift));
+    const ZTexelBlock texture = textures.Block(ZDraw::TextureOf(drawFlags));
+    const ZTexelBlock lightMap = textures.Block(ZDraw::LightMapOf(drawFlags));
+    const bool additive = blend == ZDraw::BlendAdd;
     if (pool.Threads() == 1) {
         pixelsDrawn +=
-            walkers[0].DrawPolygon(Target(), vertices, texture, lightMap, blend == 1, depth.Bias());
+            walkers[0].DrawPolygon(Target(), vertices, texture, lightMap, additive, depth.Bias());
         return;
     }
     if (!vertices)
@@ -68,7 +67,7 @@ void ZSoftwareDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_
         DrawQueued();
     queue.push_back(Queued{texture, lightMap, depth.Bias(),
                            static_cast<uint32_t>(vertexStore.size()), static_cast<uint16_t>(n),
-                           false, blend == 1, top, bottom});
+                           false, additive, top, bottom});
     for (int i = 0; i < n; ++i)
         vertexStore.push_back(*vertices[i]);
 }
@@ -146,9 +145,9 @@ void ZSoftwareDevice::ReleaseTexture(int32_t handle) {
 
 void ZSoftwareDevice::BeginFrame(uint32_t clearColour, uint32_t clearFlags, float clearDepth) {
     DrawQueued();
-    if (clearFlags & 1)
+    if (clearFlags & ZClear::Colour)
         std::fill(colour.begin(), colour.end(), 0);
-    depth.BeginFrame((clearFlags & 2) != 0);
+    depth.BeginFrame((clearFlags & ZClear::Depth) != 0);
 }
 
 size_t ZSoftwareDevice::MemoryBytes() const {

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ZSdlWindow.h"
+
 bool ZSoftwarePresenter::Present(ZWindowHandle window, const uint16_t* pixels, int width,
                                  int height, const ZPixelLayout& layout) {
     if (!window)
         return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SDL_GetWindowSurface(ZSdlWindow(window));
     if (!surface || !surface->format)
         return false;
     const int w = std::min(width, surface->w);
@@ -69,5 +71,5 @@ bool ZSoftwarePresenter::Present(ZWindowHandle window, const uint16_t* pixels, i
     // The whole surface is shown, not only the picture's rectangle: after a change of size the
     // texture-backed window surfaces lose partial updates. The rest of the surface is never
     // written, so the window looks the same either way.
-    return SDL_UpdateWindowSurface(window) == 0;
+    return SDL_UpdateWindowSurface(ZSdlWindow(window)) == 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "devices/ZBitmapHeader.h"
+#include "devices/ZVideoDevice.h"
 #include "plugin/software/ZPixelLayout.h"
 #include "plugin/software/ZTexelBlock.h"
 
@@ -17,10 +18,10 @@ class ZSoftwareTextures {
   public:
     static constexpr int Size = 128;
     static constexpr int SizeShift = 7;
-    static constexpr int TableSize = 2048;
-    static constexpr int FirstLightMap = 1;
-    static constexpr int LastLightMap = 63;
-    static constexpr int FirstTexture = 64;
+    static constexpr int TableSize = ZTex::Handles;
+    static constexpr int FirstLightMap = ZTex::FirstLightMap;
+    static constexpr int LastLightMap = ZTex::LastLightMap;
+    static constexpr int FirstTexture = ZTex::FirstTexture;
     // Larger images are refused: nothing the game loads comes near it, and it keeps every row
     // offset far from overflowing.
     static constexpr int MaxImageSide = 16384;

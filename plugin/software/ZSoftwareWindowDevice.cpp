@@ -3,12 +3,13 @@
 #include <SDL.h>
 
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 
 void ZSoftwareWindowDevice::ClientSize(ZWindowHandle window, int& width, int& height) {
     width = height = 0;
     // The same measure the application's size messages carry.
     if (window)
-        SDL_GetWindowSize(window, &width, &height);
+        SDL_GetWindowSize(ZSdlWindow(window), &width, &height);
 }
 
 ZSoftwareWindowDevice::ZSoftwareWindowDevice(ZWindowHandle handle)

@@ -14,21 +14,24 @@
 
 namespace {
 
+// Blend key of a primitive without vertex colour, after the four modes of the flag word.
+constexpr uint32_t kBlendNoColour = 4;
+
 void BlendFactors(uint32_t key, GLenum& source, GLenum& dest) {
     switch (key) {
-        case 1:
+        case ZDraw::BlendAdd:
             source = GL_ONE;
             dest = GL_ONE;
             break;
-        case 2:
+        case ZDraw::BlendMultiply:
             source = GL_ZERO;
             dest = GL_SRC_COLOR;
             break;
-        case 3:
+        case ZDraw::BlendInverseMultiply:
             source = GL_ZERO;
             dest = GL_ONE_MINUS_SRC_COLOR;
             break;
-        case 4: // no vertex colour
+        case kBlendNoColour:
             source = GL_SRC_ALPHA;
             dest = GL_ZERO;
             break;
@@ -86,7 +89,7 @@ bool ZD3DDevice::Init(const char* mode, ZWindowHandle target) {
     ZVideoMode m;
     if (!ZParseVideoMode(mode, m) || !target)
         return false;
-    window = target;
+    window = ZSdlWindow(target);
     windowId = SDL_GetWindowID(window);
     if (!windowId)
         return false;
@@ -284,17 +287,17 @@ void ZD3DDevice::ApplyFlags(uint32_t drawFlags, bool replay) {
     if (key != cachedKey) {
         const uint32_t changed = key ^ cachedKey;
         if (changed & ZDraw::DepthMask) {
-            switch ((key & ZDraw::DepthMask) >> ZDraw::DepthShift) {
-                case 0:
+            switch (ZDraw::DepthOf(key)) {
+                case ZDraw::DepthLessEqual:
                     SetDepthFunc(GL_LEQUAL);
                     break;
-                case 1:
+                case ZDraw::DepthEqual:
                     SetDepthFunc(GL_EQUAL);
                     break;
-                case 3:
+                case ZDraw::DepthAlways:
                     SetDepthFunc(GL_ALWAYS);
                     break;
-                default: // 2 keeps the comparison in force
+                default: // DepthKeep keeps the comparison in force
                     break;
             }
         }
@@ -307,9 +310,9 @@ void ZD3DDevice::ApplyFlags(uint32_t drawFlags, bool replay) {
         // No perspective travels with each vertex (w = 1) and needs no state.
         cachedKey = key;
     }
-    uint32_t blend = (drawFlags & ZDraw::BlendMask) >> ZDraw::BlendShift;
+    uint32_t blend = ZDraw::BlendOf(drawFlags);
     if (!replay && (drawFlags & ZDraw::NoColour))
-        blend = 4;
+        blend = kBlendNoColour;
     if (blend != cachedBlend)
         SetBlend(blend);
 }
@@ -354,7 +357,8 @@ void ZD3DDevice::PrepareBlend(bool opaqueVertices) {
     const bool textured = (format & (kFormatTex1 | kFormatTex2)) && boundName[0] != 0;
     // Slots 0 and 1 have no alpha: their texels read as opaque.
     const bool opaqueTexels = !textured || boundSlot[0] <= 1;
-    const bool opaque = opaqueVertices && opaqueTexels && (cachedBlend == 0 || cachedBlend == 4);
+    const bool opaque = opaqueVertices && opaqueTexels &&
+                        (cachedBlend == ZDraw::BlendAlpha || cachedBlend == kBlendNoColour);
     drawOpaque = opaque;
     const uint32_t want = opaque ? kBlendOff : cachedBlend;
     if (want == stateBlend)
@@ -393,8 +397,8 @@ void ZD3DDevice::BindTexture(int unit, int32_t handle) {
 }
 
 void ZD3DDevice::BindTextures(uint32_t drawFlags) {
-    BindTexture(0, static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
-    BindTexture(1, static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift));
+    BindTexture(0, ZDraw::TextureOf(drawFlags));
+    BindTexture(1, ZDraw::LightMapOf(drawFlags));
 }
 
 void ZD3DDevice::SetFormat(uint32_t format) {
@@ -470,7 +474,7 @@ bool ZD3DDevice::ConvertPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t 
                                 uint32_t format, uint32_t& type) {
     if (!isDevice || !vertices || count < 2 || count > kMaxPolygonVertices)
         return false;
-    type = (drawFlags & ZDraw::KindMask) >> ZDraw::KindShift;
+    type = ZDraw::KindOf(drawFlags);
     if (type > kOpenStrip)
         return false;
     if (type == kFan && count < 3)
@@ -594,7 +598,7 @@ void ZD3DDevice::DrawPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t cou
 }
 
 void ZD3DDevice::DrawLine(ZVertex** vertices, uint32_t drawFlags) {
-    DrawPolygon(vertices, (drawFlags & ~ZDraw::KindMask) | (kOpenStrip << ZDraw::KindShift), 2);
+    DrawPolygon(vertices, (drawFlags & ~ZDraw::KindMask) | ZDraw::Kind(ZDraw::KindStrip), 2);
 }
 
 void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
@@ -604,12 +608,8 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     bool allVertices = vertexCount <= kBatchVertices;
     for (int32_t i = 0; allVertices && i < vertexCount; ++i)
         allVertices = vertices[i] != nullptr;
-    for (int32_t i = 0; i + 2 < indexCount; i += 3) {
-        bool ok = true;
-        for (int k = 0; k < 3; ++k)
-            ok = ok && indices[i + k] < vertexCount && vertices[indices[i + k]];
-        valid += ok ? 1 : 0;
-    }
+    for (int32_t i = 0; i + 2 < indexCount; i += 3)
+        valid += TriangleValid(vertices, vertexCount, indices + i) ? 1 : 0;
     if (valid == 0)
         return;
     if (allVertices && valid * 3 <= kBatchIndices) {
@@ -630,10 +630,7 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
             at[i].layer1 = boundLayer[1];
         }
         for (int32_t i = 0; i + 2 < indexCount; i += 3) {
-            bool ok = true;
-            for (int k = 0; k < 3; ++k)
-                ok = ok && indices[i + k] < vertexCount && vertices[indices[i + k]];
-            if (!ok)
+            if (!TriangleValid(vertices, vertexCount, indices + i))
                 continue;
             for (int k = 0; k < 3; ++k)
                 *index++ = static_cast<uint16_t>(base + indices[i + k]);
@@ -642,14 +639,7 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     }
     for (int32_t i = 0; i + 2 < indexCount; i += 3) {
         GLVertex tri[3];
-        bool ok = true;
-        for (int k = 0; k < 3 && ok; ++k) {
-            uint16_t n = indices[i + k];
-            ok = n < vertexCount && vertices[n];
-            if (ok)
-                Convert(vertices[n], drawFlags, format, tri[k]);
-        }
-        if (!ok)
+        if (!ConvertTriangle(vertices, vertexCount, indices + i, drawFlags, format, tri))
             continue;
         if (lightCopy)
             LightCopy(tri, 3, tri);
@@ -657,11 +647,27 @@ void ZD3DDevice::AppendIndexedTriangles(ZVertex** vertices, int32_t vertexCount,
     }
 }
 
+bool ZD3DDevice::TriangleValid(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle) {
+    for (int k = 0; k < 3; ++k)
+        if (triangle[k] >= vertexCount || !vertices[triangle[k]])
+            return false;
+    return true;
+}
+
+bool ZD3DDevice::ConvertTriangle(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle,
+                                 uint32_t drawFlags, uint32_t format, GLVertex out[3]) {
+    if (!TriangleValid(vertices, vertexCount, triangle))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        Convert(vertices[triangle[k]], drawFlags, format, out[k]);
+    return true;
+}
+
 void ZD3DDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount, const uint16_t* indices,
                              int32_t indexCount, uint32_t drawFlags) {
     if (!isDevice || !vertices || !indices || vertexCount < 1 || indexCount < 3)
         return;
-    const uint32_t type = (drawFlags & ZDraw::KindMask) >> ZDraw::KindShift;
+    const uint32_t type = ZDraw::KindOf(drawFlags);
     if (type > kOpenStrip)
         return;
     const uint32_t format = VertexFormat(drawFlags);
@@ -678,14 +684,7 @@ void ZD3DDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount, const uint
     }
     for (int32_t i = 0; i + 2 < indexCount; i += 3) {
         GLVertex tri[3];
-        bool ok = true;
-        for (int k = 0; k < 3 && ok; ++k) {
-            uint16_t n = indices[i + k];
-            ok = n < vertexCount && vertices[n];
-            if (ok)
-                Convert(vertices[n], drawFlags, format, tri[k]);
-        }
-        if (!ok)
+        if (!ConvertTriangle(vertices, vertexCount, indices + i, drawFlags, format, tri))
             continue;
         if (deferred)
             Queue(tri, 3, drawFlags, format, kFan);
@@ -755,12 +754,12 @@ void ZD3DDevice::BeginFrame(uint32_t clearColour, uint32_t clearFlags, float cle
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, targetWidth, targetHeight);
     GLbitfield mask = 0;
-    if (clearFlags & 1) {
+    if (clearFlags & ZClear::Colour) {
         glClearColor(((clearColour >> 16) & 255) / 255.0f, ((clearColour >> 8) & 255) / 255.0f,
                      (clearColour & 255) / 255.0f, ((clearColour >> 24) & 255) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (clearFlags & 2) {
+    if (clearFlags & ZClear::Depth) {
         glClearDepth(clearDepth);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
@@ -954,35 +953,35 @@ int32_t ZD3DDevice::Command(int32_t code, intptr_t first, intptr_t second) {
         return 0;
     const int32_t packed = static_cast<int32_t>(second);
     switch (code) {
-        case 0: // a new clipper: the GL window needs none
+        case ZVideoCommand::NewClipper: // the GL window needs none
             return 1;
-        case 2:
+        case ZVideoCommand::WindowMoved:
             if (!fullScreen)
                 Moved(ZMsg::LowWord(packed), ZMsg::HighWord(packed));
             return 1;
-        case 3:
+        case ZVideoCommand::WindowResized:
             if (!fullScreen)
                 Resized(static_cast<uint32_t>(first), ZMsg::LowWord(packed),
                         ZMsg::HighWord(packed));
             return 1;
-        case 5:
+        case ZVideoCommand::Screenshot:
             Screenshot(reinterpret_cast<const char*>(second));
             return 1;
-        case 7: // no back-buffer surface object exists on GL
+        case ZVideoCommand::BackBuffer: // no back-buffer surface object exists on GL
             return 0;
-        case 8:
+        case ZVideoCommand::ClearRect:
             if (MakeCurrent())
                 ClearRect(reinterpret_cast<const ZRect*>(first), static_cast<uint32_t>(second));
             return 1;
-        case 9: {
-            auto* target = reinterpret_cast<ZWindowHandle>(first);
+        case ZVideoCommand::SetWindow: {
+            auto* target = ZSdlWindow(reinterpret_cast<ZWindowHandle>(first));
             if (target && target != window && SDL_GL_MakeCurrent(target, context) == 0) {
                 window = target;
                 windowId = SDL_GetWindowID(target);
             }
             return 1;
         }
-        case 10: {
+        case ZVideoCommand::PresentRects: {
             const auto* dest = reinterpret_cast<const ZRect*>(first);
             const auto* source = reinterpret_cast<const ZRect*>(second);
             if (!dest || !source)
@@ -999,10 +998,10 @@ int32_t ZD3DDevice::Command(int32_t code, intptr_t first, intptr_t second) {
             height = dh;
             return 1;
         }
-        case 11:
+        case ZVideoCommand::Flush:
             Flush();
             return 1;
-        case 12:
+        case ZVideoCommand::BeforeOverlay:
             if (flipParity == 0 && MakeCurrent()) {
                 Present();
                 if (fullScreen)

@@ -5,17 +5,13 @@
 #include <string>
 
 #include "devices/ZVideoDevice.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/video/ZGL.h"
 #include "plugin/video/ZGLProgram.h"
 #include "plugin/video/ZGLTextureBlocks.h"
 #include "plugin/video/ZVideoMode.h"
 
 typedef void* SDL_GLContext;
-
-// Screen rectangle (left, top, right, bottom), as commands 8 and 10 hand them over.
-struct ZRect {
-    int32_t left, top, right, bottom;
-};
 
 // The hardware video device on GL: texture plus light map in one pass. A descriptor is an object
 // of the same class that only names the device, lists its modes and creates working devices.
@@ -62,10 +58,10 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     uint64_t DrawCalls() const { return drawCalls; }
 
     // Fixed sizes of the device's tables.
-    static constexpr int32_t kTextureHandles = 2048;
-    static constexpr int32_t kFirstLightMap = 1;
-    static constexpr int32_t kLastLightMap = 63;
-    static constexpr int32_t kFirstTexture = 64;
+    static constexpr int32_t kTextureHandles = ZTex::Handles;
+    static constexpr int32_t kFirstLightMap = ZTex::FirstLightMap;
+    static constexpr int32_t kLastLightMap = ZTex::LastLightMap;
+    static constexpr int32_t kFirstTexture = ZTex::FirstTexture;
     static constexpr int32_t kQueueRecords = 1024;
     static constexpr int32_t kScratchBytes = 1048576;
     static constexpr int32_t kScratchFlushAt = 838860;
@@ -86,7 +82,11 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     static constexpr uint32_t kFormatTex1 = 2;
     static constexpr uint32_t kFormatTex2 = 4;
 
-    enum PrimitiveType : uint32_t { kFan = 0, kClosedStrip = 1, kOpenStrip = 2 };
+    enum PrimitiveType : uint32_t {
+        kFan = ZDraw::KindFan,
+        kClosedStrip = ZDraw::KindOutline,
+        kOpenStrip = ZDraw::KindStrip
+    };
 
     struct QueueRecord {
         uint32_t flags;
@@ -130,6 +130,11 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
 
     // Converts vertices for the batch; no-perspective primitives get w = 1.
     static void Convert(const ZVertex* v, uint32_t drawFlags, uint32_t format, GLVertex& out);
+    // Whether the three indices at triangle name vertices that exist.
+    static bool TriangleValid(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle);
+    // Converts the triangle of three indices; false (nothing converted) when it is not valid.
+    static bool ConvertTriangle(ZVertex** vertices, int32_t vertexCount, const uint16_t* triangle,
+                                uint32_t drawFlags, uint32_t format, GLVertex out[3]);
     // Checks and converts a polygon into convertBuffer; false when it is not drawn at all.
     bool ConvertPolygon(ZVertex** vertices, uint32_t drawFlags, int32_t count, uint32_t format,
                         uint32_t& type);
@@ -172,7 +177,7 @@ class ZD3DDevice : public ZVideoDevice, public ZMessageHook {
     bool isDevice = false;
 
     // Window and target.
-    ZWindowHandle window = nullptr;
+    SDL_Window* window = nullptr;
     uint32_t windowId = 0;
     SDL_GLContext context = nullptr;
     bool fullScreen = false;

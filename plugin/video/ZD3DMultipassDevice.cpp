@@ -15,20 +15,20 @@ uint32_t ZD3DMultipassDevice::VertexFormat(uint32_t drawFlags) const {
 }
 
 void ZD3DMultipassDevice::BindTextures(uint32_t drawFlags) {
-    BindTexture(0, static_cast<int32_t>(drawFlags & ZDraw::TextureMask));
+    BindTexture(0, ZDraw::TextureOf(drawFlags));
 }
 
 void ZD3DMultipassDevice::EnterLightMapState(int32_t lightMap) {
     SetDepthWrite(false);
     SetDepthFunc(GL_EQUAL);
     SetPointSample(false);
-    SetBlend(2);
+    SetBlend(ZDraw::BlendMultiply);
     SetFormat(kFormatTex1);
     BindTexture(0, lightMap);
     lastLightMap = lightMap;
     // The flag cache now describes this state, so the next primitive restores what it needs.
     cachedKey = (cachedKey & (ZDraw::NoPerspective | ZDraw::AlphaRef128)) |
-                (1u << ZDraw::DepthShift) | ZDraw::NoDepthWrite;
+                ZDraw::Depth(ZDraw::DepthEqual) | ZDraw::NoDepthWrite;
 }
 
 void ZD3DMultipassDevice::RecordLightMap(int32_t lightMap, const GLVertex* vertices,
@@ -63,8 +63,7 @@ void ZD3DMultipassDevice::DrawLightMapPass() {
 
 void ZD3DMultipassDevice::PolygonDrawn(const GLVertex* vertices, int32_t count, uint32_t type,
                                        uint32_t drawFlags) {
-    const int32_t lightMap =
-        static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift);
+    const int32_t lightMap = ZDraw::LightMapOf(drawFlags);
     if (lightMap && type == kFan)
         RecordLightMap(lightMap, vertices, count);
 }
@@ -73,9 +72,8 @@ void ZD3DMultipassDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount,
                                       const uint16_t* indices, int32_t indexCount,
                                       uint32_t drawFlags) {
     ZD3DDevice::DrawIndexed(vertices, vertexCount, indices, indexCount, drawFlags);
-    const int32_t lightMap =
-        static_cast<int32_t>((drawFlags & ZDraw::LightMapMask) >> ZDraw::LightMapShift);
-    const uint32_t type = (drawFlags & ZDraw::KindMask) >> ZDraw::KindShift;
+    const int32_t lightMap = ZDraw::LightMapOf(drawFlags);
+    const uint32_t type = ZDraw::KindOf(drawFlags);
     if (!isDevice || !vertices || !indices || !lightMap || type != kFan ||
         (drawFlags & ZDraw::Deferred))
         return;
@@ -87,8 +85,7 @@ void ZD3DMultipassDevice::DrawIndexed(ZVertex** vertices, int32_t vertexCount,
 
 void ZD3DMultipassDevice::ReplayRecord(const QueueRecord& record) {
     ZD3DDevice::ReplayRecord(record);
-    const int32_t lightMap =
-        static_cast<int32_t>((record.flags & ZDraw::LightMapMask) >> ZDraw::LightMapShift);
+    const int32_t lightMap = ZDraw::LightMapOf(record.flags);
     if (!lightMap || record.type != kFan)
         return;
     // A queued primitive is drawn after the frame's light-map pass: its light map follows it.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ZLibrary.h"
 #include "platform/ZProcess.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "plugin/video/ZGL.h"
@@ -69,7 +68,7 @@ std::string DeviceName(const char* renderer) {
 
 } // namespace
 
-SDL_GLContext ZCreateGLContext(ZWindowHandle window) {
+SDL_GLContext ZCreateGLContext(SDL_Window* window) {
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
         return nullptr;
     ScopedGLAttributes attributes;
@@ -136,7 +135,9 @@ bool ZProbeGLDriverApart(ZGLDriverInfo& info) {
     const std::string helper = folder + "/" + kGLProbeProgram;
     std::string output;
     constexpr size_t kMaxOutput = 4096;
-    if (!ZRunHelper(helper.c_str(), nullptr, output, kMaxOutput))
+    ZSpawnRequest request;
+    request.program = helper.c_str();
+    if (!ZRunProgram(request, output, kMaxOutput)) // also when the helper is not installed
         return false;
     const size_t lineEnd = output.find('\n');
     if (lineEnd == std::string::npos)
@@ -150,11 +151,6 @@ bool ZProbeGLDriverApart(ZGLDriverInfo& info) {
 }
 
 void ZAppendGLDescriptors(std::vector<ZVideoDevice*>& list) {
-    // The GL dispatch libraries this library links make one-time allocations when loaded; they
-    // stay loaded after the plug-in goes, so those remain theirs (no window class holds GL in a
-    // software run to keep them).
-    for (const char* name : {"libGLdispatch.so.0", "libOpenGL.so.0", "libGLX.so.0"})
-        ZKeepLoaded(name);
     ZGLDriverInfo info;
     // The probe runs in the helper program when it is there: the driver it loads stays out of
     // this process, which may well draw with the software device.

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ZWindowHandle.h"
+#include "platform/ZSdlWindow.h"
 
 class ZVideoDevice;
 typedef void* SDL_GLContext;
 
 // A GL 3.3 core context on the window; the caller's GL attributes are left as they were.
 // Null when the window has no GL or the driver cannot give that version.
-SDL_GLContext ZCreateGLContext(ZWindowHandle window);
+SDL_GLContext ZCreateGLContext(SDL_Window* window);
 
 // What a hidden window tells about the GL driver.
 struct ZGLDriverInfo {

@@ -16,6 +16,7 @@
 #include "platform/ZClock.h"
 #include "platform/ZMessageLoop.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "platform/ZWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -99,10 +100,10 @@ void ScriptScene::Update(float dt) {
     app->updateTimes.push_back(ZTimeGetTime());
     if (updates == 2) {
         ZGetClientSize(app->Window(), &app->width, &app->height);
-        app->title = SDL_GetWindowTitle(app->Window());
+        app->title = SDL_GetWindowTitle(ZSdlWindow(app->Window()));
         const char* name = ZGetWindowClassName(app->Window());
         app->className = name ? name : "";
-        app->shown = (SDL_GetWindowFlags(app->Window()) & SDL_WINDOW_SHOWN) != 0;
+        app->shown = (SDL_GetWindowFlags(ZSdlWindow(app->Window())) & SDL_WINDOW_SHOWN) != 0;
     }
     if (app->onUpdate)
         app->onUpdate(*app, updates);
@@ -113,7 +114,7 @@ void ScriptScene::Update(float dt) {
 void PushWindowEvent(ZWindowHandle window, uint8_t kind, int32_t a = 0, int32_t b = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(window);
+    e.window.windowID = SDL_GetWindowID(ZSdlWindow(window));
     e.window.event = kind;
     e.window.data1 = a;
     e.window.data2 = b;
@@ -164,7 +165,7 @@ TEST(ZAppWindow, DisplayEventsArriveAsEngineMessages) {
         PushWindowEvent(a.Window(), SDL_WINDOWEVENT_EXPOSED);
         SDL_Event key{};
         key.type = SDL_KEYDOWN;
-        key.key.windowID = SDL_GetWindowID(a.Window());
+        key.key.windowID = SDL_GetWindowID(ZSdlWindow(a.Window()));
         key.key.keysym.sym = SDLK_q;
         SDL_PushEvent(&key);
     };
@@ -216,11 +217,15 @@ TEST(ZAppWindow, BorderlessForFullScreenAndBack) {
         if (update == 2)
             ZSetWindowBorderless(a.Window(), true);
         if (update == 3)
-            a.title = (SDL_GetWindowFlags(a.Window()) & SDL_WINDOW_BORDERLESS) ? "borderless" : "";
+            a.title = (SDL_GetWindowFlags(ZSdlWindow(a.Window())) & SDL_WINDOW_BORDERLESS)
+                          ? "borderless"
+                          : "";
         if (update == 4)
             ZSetWindowBorderless(a.Window(), false);
         if (update == 5) {
-            a.title += (SDL_GetWindowFlags(a.Window()) & SDL_WINDOW_BORDERLESS) ? "" : ", framed";
+            a.title += (SDL_GetWindowFlags(ZSdlWindow(a.Window())) & SDL_WINDOW_BORDERLESS)
+                           ? ""
+                           : ", framed";
             a.seen.clear();
             ZUpdateWindow(a.Window());
         }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <AL/alc.h>
+
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "audio/ZImaAdpcm.h"
@@ -233,6 +236,50 @@ TEST(ZDirectSoundDeviceTest, LoopingStreamCrossesItsFileEndWithoutAGap) {
         longest = std::max(longest, quiet);
     }
     EXPECT_LT(longest, 44u);
+}
+
+TEST(ZDirectSoundDeviceTest, TwoDevicesFeedTheirVoicesAtOnce) {
+    // Each device's feeder keeps its own mixer context; on a shared one the feeders would queue
+    // each other's voices into the wrong context and starve them.
+    AudioTestOutput out;
+    ASSERT_NE(out.Descriptor(), nullptr);
+    {
+        std::unique_ptr<ZAudioDevice> a(out.Descriptor()->Create("", nullptr));
+        std::unique_ptr<ZAudioDevice> b(out.Descriptor()->Create("", nullptr));
+        int32_t ha = MakeSine(a.get(), 0.25, 0);
+        int32_t hb = MakeSine(b.get(), 0.25, 1);
+        ASSERT_NE(ha, 0);
+        ASSERT_NE(hb, 0);
+        a->Play(ha, 1);
+        b->Play(hb, 1);
+        // Both play cursors keep moving while the game keeps calling both devices.
+        int32_t lastA = a->GetPlayPosition(ha), lastB = b->GetPlayPosition(hb);
+        int movesA = 0, movesB = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((movesA < 20 || movesB < 20) && std::chrono::steady_clock::now() < deadline) {
+            a->SetVolume(ha, 0.9f);
+            b->SetPosition(hb, 1.0f, 0.0f, 0.0f);
+            const int32_t pa = a->GetPlayPosition(ha), pb = b->GetPlayPosition(hb);
+            ASSERT_GE(pa, 0);
+            ASSERT_GE(pb, 0);
+            movesA += pa != lastA;
+            movesB += pb != lastB;
+            lastA = pa;
+            lastB = pb;
+            std::this_thread::yield();
+        }
+        EXPECT_GE(movesA, 20);
+        EXPECT_GE(movesB, 20);
+        // Every thread sets its own context; the process-wide one, which a thread of no device
+        // sees, stays unset.
+        ALCcontext* shared = nullptr;
+        std::thread([&shared] { shared = alcGetCurrentContext(); }).join();
+        EXPECT_EQ(shared, nullptr);
+        a->Stop(ha);
+        b->Stop(hb);
+        EXPECT_EQ(a->GetPlayPosition(ha), -1);
+        EXPECT_EQ(b->GetPlayPosition(hb), -1);
+    }
 }
 
 TEST(ZDirectSoundDeviceTest, WriteWrapsPastTheEndOfARing) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "render/ZRenderer.h"
@@ -30,6 +31,7 @@ Frame DrawFrom(const float* fileEye, float yawDegrees, int drawMode, const std::
                const char* groupOn = nullptr) {
     ZSoftwareDevice device(640, 480);
     ZRenderer renderer;
+    ZInstallMapMakers(renderer);
     renderer.video = &device;
     renderer.LoadArchive("data/map/texture/duskhall.wad");
     std::unique_ptr<ZWorldMap> map(renderer.LoadWorld("data/map/school.bsp"));

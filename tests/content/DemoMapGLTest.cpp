@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "render/ZRenderer.h"
@@ -35,7 +37,8 @@ class DemoMapGL : public ::testing::Test {
         window = OpenTestWindow();
         ASSERT_NE(window, nullptr) << SDL_GetError();
         descriptor = std::make_unique<ZD3DDevice>("test renderer");
-        device.reset(static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+        device.reset(
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override {
@@ -51,6 +54,7 @@ class DemoMapGL : public ::testing::Test {
                  const char* mapFile = "data/map/school.bsp",
                  const char* archive = "data/map/texture/duskhall.wad") {
         ZRenderer renderer;
+        ZInstallMapMakers(renderer);
         ZVideoDevice* video = software ? static_cast<ZVideoDevice*>(software) : device.get();
         renderer.video = video;
         if (archive)

@@ -181,12 +181,3 @@ TEST(ZDeviceManagerEmpty, FolderWithoutPlugInsGivesNothing) {
     EXPECT_STREQ(manager.VideoDeviceNames(), "");
     EXPECT_EQ(manager.CreateVideo("SoftwareRenderer", "WindowMode"), nullptr);
 }
-
-TEST(ZDeviceNameEquals, IgnoresAsciiCaseOnly) {
-    EXPECT_TRUE(ZDeviceNameEquals("DirectInput", "directinput"));
-    EXPECT_TRUE(ZDeviceNameEquals("", ""));
-    EXPECT_FALSE(ZDeviceNameEquals("Direct", "DirectInput"));
-    EXPECT_FALSE(ZDeviceNameEquals("\xC7\xD1", "\xE7\xD1")); // a lead byte is not a letter
-    EXPECT_FALSE(ZDeviceNameEquals(nullptr, "x"));
-    EXPECT_FALSE(ZDeviceNameEquals(nullptr, nullptr));
-}

@@ -5,7 +5,8 @@
 #include <vector>
 
 TEST(ZByteReaderTest, ReadsLittleEndianValuesInOrder) {
-    const std::vector<uint8_t> bytes = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3f};
+    const std::vector<uint8_t> bytes = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34,
+                                        0x12, 0x00, 0x00, 0x80, 0x3f};
     ZByteReader r(bytes);
     EXPECT_EQ(r.U8(), 0x01);
     EXPECT_EQ(r.U16(), 0x1234);
@@ -38,4 +39,19 @@ TEST(ZByteReaderTest, RangesAndSeeksStayInsideTheSpan) {
     EXPECT_FALSE(r.Seek(17));
     EXPECT_EQ(r.Position(), 16u);
     EXPECT_FALSE(ZByteReader(nullptr, 5).Fits(1));
+}
+
+TEST(ZByteReaderTest, ReadsAtAnOffsetLeaveThePositionAlone) {
+    const std::vector<uint8_t> bytes = {0x01, 0x02, 0xFE, 0xFF, 0x00, 0x00, 0x80, 0x3F};
+    ZByteReader r(bytes);
+    r.Skip(1);
+    EXPECT_EQ(r.U16At(0), 0x0201);
+    EXPECT_EQ(r.I16At(2), -2);
+    EXPECT_EQ(r.F32At(4), 1.0f);
+    EXPECT_EQ(r.U8At(7), 0x3F);
+    EXPECT_EQ(r.Position(), 1u);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.I32At(6), 0); // runs past the end
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Position(), 1u);
 }

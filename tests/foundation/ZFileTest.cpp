@@ -6,6 +6,7 @@
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZFileScan.h"
 #include "tests/foundation/StreamCheck.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,17 +22,31 @@ TEST(ZOpenFile, MissingFileAndFolderGiveNull) {
     TempDir dir;
     ScopedChdir cd(dir.Path());
     std::filesystem::create_directory("folder");
-    EXPECT_EQ(ZOpenFile("nothing.txt", 131072), nullptr);
-    EXPECT_EQ(ZOpenFile("folder", 131072), nullptr);
-    EXPECT_EQ(ZOpenFile("", 131072), nullptr);
-    EXPECT_EQ(ZOpenFile(nullptr, 131072), nullptr);
+    EXPECT_EQ(ZOpenFile("nothing.txt", kFileReadBlock), nullptr);
+    EXPECT_EQ(ZOpenFile("folder", kFileReadBlock), nullptr);
+    EXPECT_EQ(ZOpenFile("", kFileReadBlock), nullptr);
+    EXPECT_EQ(ZOpenFile(nullptr, kFileReadBlock), nullptr);
+}
+
+TEST(ZOpenCountedTable, ReadsTheLeadingCount) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    WriteFile("table.ini", "  3\r\nfirst");
+    int32_t count = -1;
+    std::unique_ptr<ZFile> f = ZOpenCountedTable("table.ini", count);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ReadAll(f.get()), "\nfirst"); // the line feed is left to the next conversion
+    count = -1;
+    EXPECT_EQ(ZOpenCountedTable("missing.ini", count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(ZOpenFile, BackslashesAreSeparators) {
     TempDir dir;
     ScopedChdir cd(dir.Path());
     WriteFile("data/misc/a.txt", "hello");
-    std::unique_ptr<ZFile> f(ZOpenFile("data\\misc\\a.txt", 131072));
+    std::unique_ptr<ZFile> f(ZOpenFile("data\\misc\\a.txt", kFileReadBlock));
     ASSERT_TRUE(f);
     EXPECT_EQ(ReadAll(f.get()), "hello");
 }
@@ -41,7 +56,7 @@ TEST(ZOpenFile, BufferedFileAcrossWindows) {
     ScopedChdir cd(dir.Path());
     std::string content = Pattern(10000);
     WriteFile("big.bin", content);
-    for (int32_t window : {1, 7, 100, 4096, 131072, 0}) {
+    for (int32_t window : {1, 7, 100, 4096, kFileReadBlock, 0}) {
         std::unique_ptr<ZFile> f(ZOpenFile("big.bin", window));
         ASSERT_TRUE(f);
         ExerciseStream(f.get(), content);
@@ -63,7 +78,7 @@ TEST(ZOpenFile, EmptyFile) {
     TempDir dir;
     ScopedChdir cd(dir.Path());
     WriteFile("empty", "");
-    for (int32_t window : {131072, -1}) {
+    for (int32_t window : {kFileReadBlock, -1}) {
         std::unique_ptr<ZFile> f(ZOpenFile("empty", window));
         ASSERT_TRUE(f);
         char c;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/ZList.h"
+#include "foundation/ZListOf.h"
 
 namespace {
 
@@ -80,6 +81,36 @@ TEST(ZListTest, RemoveOnlyEntryAndClearLeaveAnEmptyReusableList) {
     EXPECT_EQ(Walk(list).size(), 10u);
     list.Remove(&b); // absent: nothing happens
     EXPECT_EQ(Walk(list).size(), 10u);
+}
+
+TEST(ZListOfTest, TypedValuesAndKeysWithoutCasts) {
+    struct Record {
+        const char* name;
+        int value;
+    };
+    Record a{"a", 1}, b{"b", 2}, a2{"a", 3};
+    ZListOf<Record> list(4, 64);
+    EXPECT_TRUE(list.IsEmpty());
+    list.Append(&a, a.name);
+    list.Append(&b, b.name);
+    list.Append(&a2, a2.name);
+    EXPECT_EQ(list.Find("a"), &a2); // newest first, as ZList
+    EXPECT_EQ(list.Find("c"), nullptr);
+    int sum = 0;
+    for (Record* r = list.First(); r; r = list.Next()) {
+        sum += r->value;
+        if (r == &b)
+            list.Remove(r);
+    }
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(list.Find("b"), nullptr);
+    list.Clear();
+    EXPECT_EQ(list.First(), nullptr);
+
+    const Record fixed{"k", 7};
+    ZListOf<const Record> constant(4, 64);
+    constant.Append(&fixed, fixed.name);
+    EXPECT_EQ(constant.Find("k"), &fixed);
 }
 
 } // namespace

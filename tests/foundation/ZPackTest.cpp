@@ -52,7 +52,7 @@ class ZPackTest : public testing::Test {
         ASSERT_TRUE(writer.WriteTo(path));
     }
     static std::string Open(const char* path) {
-        std::unique_ptr<ZFile> f(ZOpenFile(path, 131072));
+        std::unique_ptr<ZFile> f(ZOpenFile(path, kFileReadBlock));
         return f ? ReadAll(f.get()) : std::string("<none>");
     }
 
@@ -80,7 +80,7 @@ TEST_F(ZPackTest, MembersRoundTripThroughEveryStream) {
         EXPECT_EQ(ZMountedPacks()->Entry(i).method, members[i].method) << members[i].name;
     for (const Member& m : members) {
         SCOPED_TRACE(m.name);
-        for (int32_t window : {131072, 100, 1}) {
+        for (int32_t window : {kFileReadBlock, 100, 1}) {
             std::unique_ptr<ZFile> f(ZOpenFile(m.name.c_str(), window));
             ASSERT_TRUE(f);
             if (!m.content.empty())
@@ -212,7 +212,7 @@ TEST_P(ZPackLz, Decodes) {
     writer.AddRecord("m", 1, c.stored, c.unpackedLength);
     Write("lz.nop", writer);
     ZMountPack("lz.nop");
-    std::unique_ptr<ZFile> f(ZOpenFile("m", 131072));
+    std::unique_ptr<ZFile> f(ZOpenFile("m", kFileReadBlock));
     ASSERT_TRUE(f);
     EXPECT_EQ(ReadAll(f.get()), c.expected);
     // Byte by byte gives the same.
@@ -403,7 +403,7 @@ TEST_F(ZPackTest, LzLengthIsBoundedByItsData) {
     std::unique_ptr<ZFile> whole(ZOpenFile("huge", -1)); // no 2 GiB block
     ASSERT_TRUE(whole);
     EXPECT_EQ(ReadAll(whole.get()), "hi");
-    std::unique_ptr<ZFile> f(ZOpenFile("huge", 131072));
+    std::unique_ptr<ZFile> f(ZOpenFile("huge", kFileReadBlock));
     f->Seek(0, 2);
     EXPECT_EQ(f->Tell(), 2); // the data ends there
 }
@@ -429,7 +429,7 @@ TEST(ZLzCompress, RoundTripsAndCompresses) {
         writer.AddRecord("m", 1, packed, static_cast<int32_t>(s.size()));
         ASSERT_TRUE(writer.WriteTo("m.nop"));
         ZMountPack("m.nop");
-        std::unique_ptr<ZFile> f(ZOpenFile("m", 131072));
+        std::unique_ptr<ZFile> f(ZOpenFile("m", kFileReadBlock));
         ASSERT_TRUE(f);
         EXPECT_EQ(ReadAll(f.get()), s);
         f.reset();
@@ -471,8 +471,9 @@ TEST_F(ZPackTest, ScanningIsTheSameOnEveryStream) {
         }
         return out;
     };
-    std::unique_ptr<ZFile> disk(ZOpenFile("disk.ini", 131072)), memory(ZOpenFile("disk.ini", -1)),
-        lz(ZOpenFile("packed.ini", 131072)), stored(ZOpenFile("stored.ini", 100));
+    std::unique_ptr<ZFile> disk(ZOpenFile("disk.ini", kFileReadBlock)),
+        memory(ZOpenFile("disk.ini", -1)), lz(ZOpenFile("packed.ini", kFileReadBlock)),
+        stored(ZOpenFile("stored.ini", 100));
     const std::string expected = scan(disk.get());
     EXPECT_NE(expected.find("key2999|20493|2999.500000|\xB9\xAE\xC0\xDA|rest of line 2999\n"),
               std::string::npos);

@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <string>
 
-#include "app/ZDeviceChoice.h"
+#include "devices/ZDeviceChoice.h"
 #include "devices/ZDeviceManager.h"
 #include "platform/ZRegistry.h"
 #include "tests/support/TestSupport.h"

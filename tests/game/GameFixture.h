@@ -22,7 +22,7 @@ namespace dusk::test {
 class RecordingVideo : public ZVideoDevice {
   public:
     int32_t Command(int32_t code, intptr_t first, intptr_t second) override {
-        if (code != 5)
+        if (code != ZVideoCommand::Screenshot)
             return 1;
         const char* path = reinterpret_cast<const char*>(second);
         shots.push_back(path);

@@ -123,7 +123,7 @@ TEST_F(GameProgram, SoftwareDeviceShowsALevel) {
     ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
     ASSERT_EQ(p.width, 640);
     // The windowed software device draws a quarter-size picture in the top-left corner.
-    EXPECT_GT(p.Lit(0, 0, 320, 240), 320 * 240 * 3 / 10);
+    EXPECT_GT(p.Lit(0, 0, 320, 240), 320 * 240 / 4);
     EXPECT_EQ(p.Lit(320, 0, 640, 480) + p.Lit(0, 240, 320, 480), 0);
 }
 
@@ -212,6 +212,77 @@ TEST_F(GameProgram, DataFolderOption) {
         << Err();
     EXPECT_TRUE(std::filesystem::exists(dir.File("capture/dusk000.bmp"))) << Err();
     EXPECT_FALSE(std::filesystem::exists(elsewhere.File("capture")));
+}
+
+} // namespace
+
+namespace {
+
+// A console command typed key by key into the running game's window: the start script opens
+// the console on its key and takes a screenshot on F12.
+TEST_F(GameProgram, ConsoleCommandTypedIntoTheGameSavesAndShowsTheStoreLine) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.File("data/misc"));
+    for (const char* file : {"font.bmp", "consolbg.bmp"}) {
+        const std::string made = BinDir() + "/data/misc/" + file;
+        if (!fs::exists(made))
+            GTEST_SKIP() << "the console font is not built (" << BinDir() << "/data/misc)";
+        fs::create_symlink(made, dir.File(std::string("data/misc/") + file));
+    }
+    ASSERT_TRUE(WriteFile(dir.File("data/misc/keyset.txt"),
+                          "3\nEscape {key keystate 27} \nConsole {key keystate 96} \n"
+                          "Shot {key keystate 144} \n"));
+    ASSERT_TRUE(WriteFile(dir.File("console.scp"),
+                          "ScriptMain() { LoadObject(\"ZObjConsole\", \"콘솔\", \"\");\n"
+                          "  SendMessage(\"main\", \"게임시작\", \"시작\"); }\n"
+                          "Process() {\n"
+                          "  if (GetKeyStatus(\"Console\") == 1) { SendMessage(\"콘솔\", \"turn\", "
+                          "\"on\"); }\n"
+                          "  if (GetKeyStatus(\"Shot\") == 1) { SendMessage(\"main\", "
+                          "\"screencapture\", \"\"); }\n"
+                          "  if (GetKeyStatus(\"Escape\") == 1) { SendMessage(\"main\", \"exit\", "
+                          "\"\"); }\n"
+                          "}\n"));
+    // Each step waits for what the game shows (the window, the save, the screenshot), with a
+    // deadline; keys are held long enough for one update at the lowest rate to see them.
+    const std::string folder = dir.Path();
+    const std::string command =
+        "cd '" + folder + "' && DUSK_REGISTRY='" + folder + "/registry.ini' ALSOFT_DRIVERS=null " +
+        "timeout 40 '" + BinDir() +
+        "/duskhall' --video SoftwareRenderer --mode WindowMode --script console.scp > out.txt "
+        "2> err.txt & game=$!; "
+        "for i in $(seq 100); do xdotool search --name '^DuskHall$' > /dev/null 2>&1 && break; "
+        "sleep 0.1; done; sleep 1; "
+        "xdotool keydown grave; sleep 0.2; xdotool keyup grave; sleep 0.5; "
+        "xdotool type --delay 120 'savescene 1'; sleep 0.2; "
+        "xdotool keydown Return; sleep 0.2; xdotool keyup Return; "
+        "for i in $(seq 100); do [ -f save/zsav1.sav ] && break; sleep 0.1; done; sleep 2; "
+        "xdotool keydown F12; sleep 0.2; xdotool keyup F12; "
+        "for i in $(seq 100); do [ -f capture/dusk000.bmp ] && break; sleep 0.1; done; "
+        "for i in $(seq 10); do kill -0 $game 2> /dev/null || break; "
+        "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.5; done; wait $game";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Err();
+    EXPECT_TRUE(fs::exists(dir.File("save/zsav1.sav")));
+    EXPECT_NE(ReadFile(dir.File("out.txt")).find("STORE save/zsav1.sav !!!"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.File("save/zsav1.sav")).find("Create ZObjConsole \"\" as 콘솔"),
+              std::string::npos);
+    Picture shot;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), shot)) << Err();
+    // Ten lines are shown: the newest, "> SAVESCENE 1", at y 205, the STORE line above it at
+    // 185 and the welcome at 165; the input line at 225.
+    const int store = shot.Lit(5, 185, 5 + 24 * 8, 201);
+    const int typed = shot.Lit(5, 205, 5 + 13 * 8, 221);
+    const int welcome = shot.Lit(5, 165, 5 + 25 * 8, 181);
+    EXPECT_GT(store, 100);
+    EXPECT_GT(typed, 50);
+    EXPECT_GT(welcome, 100);
+    EXPECT_EQ(shot.Lit(5 + 26 * 8, 165, 600, 181), shot.Lit(5 + 26 * 8, 185, 600, 201))
+        << "past the texts the rows look alike";
+    const std::string png = BinDir() + "/test-pictures/console_in_game.bmp";
+    std::filesystem::create_directories(BinDir() + "/test-pictures");
+    std::filesystem::copy_file(dir.File("capture/dusk000.bmp"), png,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

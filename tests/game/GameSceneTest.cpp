@@ -177,6 +177,17 @@ TEST_F(GameSceneTest, StartScriptFromTheCommandLine) {
     EXPECT_EQ(scene->next, nullptr);
 }
 
+TEST_F(GameSceneTest, DemoStartScriptNamesItsLevelBackground) {
+    // The level messages of the game go to "배경", so that is the name the demo gives its level.
+    StartIn(ReadFile(SourceDir() + "/data/script/_duskhall.scp"));
+    ASSERT_TRUE(WriteFile("data/map/school.bsp", ReadFile(BinDir() + "/data/map/school.bsp")));
+    scene.reset();
+    scene = std::make_unique<ZGameScene>(&renderer, settings);
+    Run(1);
+    EXPECT_NE(dynamic_cast<ZObjSchool*>(scene->FindObject("배경")), nullptr);
+    EXPECT_EQ(scene->FindObject("레벨"), nullptr);
+}
+
 TEST_F(GameSceneTest, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) {
     settings.map = TestData("maps/bsp29/lqdm2.bsp");
     StartIn(kScript);
@@ -184,7 +195,7 @@ TEST_F(GameSceneTest, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) {
     ASSERT_TRUE(WriteFile("data/test/quake.pal", ReadFile(TestData("maps/quake.pal"))));
     scene.reset();
     scene = std::make_unique<ZGameScene>(&renderer, settings);
-    auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("레벨"));
+    auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
     ASSERT_NE(level, nullptr);
     const float* start = level->StartPosition();
     Run(2);
@@ -232,7 +243,7 @@ TEST_F(GameSceneTest, MapOptionLoadsOneMap) {
         const char* what;
         std::string script;
     } cases[] = {
-        {"script makes its level", "ScriptMain() { LoadObject(\"ZObjSchool\", \"레벨\", \"*map " +
+        {"script makes its level", "ScriptMain() { LoadObject(\"ZObjSchool\", \"배경\", \"*map " +
                                        own +
                                        "\"); SendMessage(\"main\", \"게임시작\", \"시작\"); }\n"},
         {"script makes none", kScript},
@@ -243,14 +254,14 @@ TEST_F(GameSceneTest, MapOptionLoadsOneMap) {
         StartIn(c.script);
         Run(1);
         EXPECT_EQ(CountLevels(*scene), 1);
-        auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("레벨"));
+        auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->MapFile(), option);
         // A restart runs the start script again, with the same one level after the frame.
         scene->GameStart("재시작");
         Run(1);
         EXPECT_GE(CountLevels(*scene), 1);
-        level = dynamic_cast<ZObjSchool*>(scene->FindObject("레벨"));
+        level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->MapFile(), option);
     }
@@ -259,7 +270,7 @@ TEST_F(GameSceneTest, MapOptionLoadsOneMap) {
     StartIn(cases[0].script);
     Run(1);
     EXPECT_EQ(CountLevels(*scene), 1);
-    auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("레벨"));
+    auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->MapFile(), own);
 }

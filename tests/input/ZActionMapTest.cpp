@@ -7,6 +7,7 @@
 #include "foundation/ZDiskFile.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZDirectInputDescriptor.h"
 #include "tests/input/InputTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -216,7 +217,8 @@ TEST_F(ActionMapTest, ClocksAdvanceWithTheStep) {
 TEST(ActionMapWithKeyboard, HeldKeyGoesOneThreeTwoZero) {
     InputWindow window;
     ZDirectInputDescriptor descriptor;
-    std::unique_ptr<ZInputDevice> keyboard(descriptor.Create("keyboard", window.Get()));
+    std::unique_ptr<ZInputDevice> keyboard(
+        descriptor.Create("keyboard", ZWindowFromSdl(window.Get())));
     window.SendFocus(true);
     keyboard->GetMessageHook()->OnMessage(ZMsg::ActivateApp, 1, 0);
     ZActionMap map;

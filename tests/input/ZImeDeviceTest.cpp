@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZImeDevice.h"
 #include "tests/input/InputTestSupport.h"
 
@@ -17,7 +18,7 @@ int Packed(const char* cp949) {
 class ImeTest : public testing::Test {
   protected:
     void SetUp() override {
-        ime.reset(static_cast<ZImeDevice*>(prototype.Create("", window.Get())));
+        ime.reset(static_cast<ZImeDevice*>(prototype.Create("", ZWindowFromSdl(window.Get()))));
         ASSERT_NE(ime, nullptr);
         ime->Reset();
     }

@@ -14,6 +14,7 @@
 #include "devices/ZDevice.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "platform/ZWindow.h"
 #include "tests/input/InputTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -80,7 +81,7 @@ void TypingScene::Update(float dt) {
         a.text.push_back(c);
     if (a.keyboard->Query(2, 129))
         a.sawHeldShift = true;
-    bool focused = SDL_GetWindowFlags(a.Window()) & SDL_WINDOW_INPUT_FOCUS;
+    bool focused = SDL_GetWindowFlags(ZSdlWindow(a.Window())) & SDL_WINDOW_INPUT_FOCUS;
     if (focused && a.focusedAt < 0)
         a.focusedAt = a.step;
     if (a.focusedAt >= 0 && a.step == a.focusedAt + 5) {

@@ -9,6 +9,7 @@
 #include "devices/ZDevice.h"
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "tests/input/InputTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,7 +33,7 @@ class InputPlugin : public testing::Test {
             dlclose(library);
     }
     ZInputDevice* Make(int descriptor, const char* kind, SDL_Window* window) {
-        ZInputDevice* d = enumerate(descriptor)->Create(kind, window);
+        ZInputDevice* d = enumerate(descriptor)->Create(kind, ZWindowFromSdl(window));
         if (d)
             devices.emplace_back(d);
         return d;

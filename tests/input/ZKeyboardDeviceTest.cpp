@@ -4,6 +4,7 @@
 
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZDirectInputDescriptor.h"
 #include "plugin/input/ZInputSource.h"
 #include "plugin/input/ZKeyboardDevice.h"
@@ -14,7 +15,8 @@ namespace {
 class KeyboardTest : public testing::Test {
   protected:
     void SetUp() override {
-        keyboard.reset(static_cast<ZKeyboardDevice*>(descriptor.Create("keyboard", window.Get())));
+        keyboard.reset(static_cast<ZKeyboardDevice*>(
+            descriptor.Create("keyboard", ZWindowFromSdl(window.Get()))));
         ASSERT_NE(keyboard, nullptr);
         ASSERT_NE(keyboard->Source(), nullptr);
         // The window gains the focus and the application tells its hooks.

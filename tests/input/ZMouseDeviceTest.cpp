@@ -4,6 +4,7 @@
 
 #include "platform/ZClock.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/input/ZDirectInputDescriptor.h"
 #include "plugin/input/ZMouseDevice.h"
 #include "tests/input/InputTestSupport.h"
@@ -13,7 +14,8 @@ namespace {
 class MouseTest : public testing::Test {
   protected:
     void SetUp() override {
-        mouse.reset(static_cast<ZMouseDevice*>(descriptor.Create("mouse", window.Get())));
+        mouse.reset(
+            static_cast<ZMouseDevice*>(descriptor.Create("mouse", ZWindowFromSdl(window.Get()))));
         ASSERT_NE(mouse, nullptr);
         ASSERT_NE(mouse->Source(), nullptr);
         // The window gains the focus and the application tells its hooks.

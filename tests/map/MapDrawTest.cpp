@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "map/ZMapMakers.h"
 #include "map/ZWorldMap.h"
 #include "objects/ZObjSchool.h"
 #include "plugin/software/ZSoftwareDevice.h"
@@ -39,6 +40,7 @@ Frame DrawFrom(const char* name, float yaw, const char* wad, const std::string& 
     WriteFile("data/test/quake.pal", ReadFile(TestData("maps/quake.pal")));
     ZSoftwareDevice device(640, 480);
     ZRenderer renderer;
+    ZInstallMapMakers(renderer);
     renderer.video = &device;
     if (wad)
         renderer.LoadArchive(TestData(std::string("maps/") + wad).c_str());
@@ -111,6 +113,7 @@ TEST(MapDrawTest, RealMapsShowTheRoomAroundTheStart) {
 TEST(MapDrawTest, AVersion30MapBringsTheArchivesItNames) {
     ZSoftwareDevice device(64, 64);
     ZRenderer renderer;
+    ZInstallMapMakers(renderer);
     renderer.video = &device;
     std::unique_ptr<ZWorldMap> map(renderer.LoadWorld(RealMap("bsp30/lqdm2_hl").c_str()));
     ASSERT_NE(map, nullptr);

@@ -74,7 +74,7 @@ TEST(ZCodePage, KoreanCrossesToUtf8AndBack) {
     EXPECT_STREQ(back, cp949);
 }
 
-TEST(ZCodePage, CutsWholeCharactersAndMarksBadBytes) {
+TEST(ZCodePage, CutsWholeCharactersAndLeavesOutWhatDoesNotConvert) {
     char small[5];
     // Room for one three-byte character only: the second is left out, not split.
     EXPECT_EQ(ZCp949ToUtf8("\xC7\xD1\xB1\xDB", small, sizeof small), 3u);
@@ -83,9 +83,13 @@ TEST(ZCodePage, CutsWholeCharactersAndMarksBadBytes) {
     ZCp949ToUtf8("a\xFF"
                  "b",
                  out, sizeof out);
-    EXPECT_STREQ(out, "a?b");
+    EXPECT_STREQ(out, "ab");
     ZCp949ToUtf8("cut\xC7", out, sizeof out); // a lead byte with nothing after it
-    EXPECT_STREQ(out, "cut?");
+    EXPECT_STREQ(out, "cut");
+    // The same rule the other way: an emoji and a stray byte CP949 cannot hold.
+    char back[16];
+    EXPECT_EQ(ZUtf8ToCp949("\xF0\x9F\x98\x80x\x80\xED\x95\x9C", back, sizeof back), 3u);
+    EXPECT_STREQ(back, "x\xC7\xD1");
     EXPECT_EQ(ZCp949ToUtf8(nullptr, out, sizeof out), 0u);
     EXPECT_STREQ(out, "");
     EXPECT_EQ(ZCp949ToUtf8("x", out, 0), 0u);

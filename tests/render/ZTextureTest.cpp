@@ -232,7 +232,7 @@ TEST_F(TextureTest, JpegFilesDecodeInBmpOrientation) {
 
 int ArchiveCount(const ZRenderer& scene) {
     int n = 0;
-    for (ZWadArchive* a = scene.archives; a; a = a->next)
+    for (const ZWadArchive* a = scene.archives.get(); a; a = a->next.get())
         ++n;
     return n;
 }

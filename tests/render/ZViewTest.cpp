@@ -264,7 +264,7 @@ TEST_F(ViewTest, DrawLine3DClipsAndDrawsAnOpenStrip) {
     ASSERT_EQ(device.polygons.size(), 1u);
     const auto& line = device.polygons[0];
     EXPECT_EQ(line.count, 2);
-    EXPECT_EQ(line.drawFlags, ZDraw::NoDepthWrite | (2u << ZDraw::KindShift));
+    EXPECT_EQ(line.drawFlags, ZDraw::NoDepthWrite | ZDraw::Kind(ZDraw::KindStrip));
     EXPECT_FLOAT_EQ(line.vertices[0].z, 6.4f);
     EXPECT_EQ(line.vertices[0].sz, 0.0f);
     EXPECT_FLOAT_EQ(line.vertices[1].z, 100.0f);
@@ -312,7 +312,7 @@ TEST_F(ViewTest, BeginFrameClearsAsAsked) {
     view->Flush();
     EXPECT_EQ(device.endFrames, 1);
     ASSERT_EQ(device.commands.size(), 1u);
-    EXPECT_EQ(device.commands[0], 11);
+    EXPECT_EQ(device.commands[0], ZVideoCommand::Flush);
 }
 
 TEST_F(ViewTest, UnprojectInvertsTheCentre) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScriptFixture.h"
+#include "script/ZLevelFile.h"
 #include "tests/support/TestSupport.h"
 #include "world/ZCommands.h"
 #include "world/ZSaveText.h"
@@ -297,6 +298,8 @@ TEST_F(ScriptFiles, BuiltinsThatNeedAnOwnerDoNothingWithoutOne) {
 }
 
 // Level object files.
+using namespace ZLevelFile;
+
 struct ZedWriter {
     std::string bytes;
     void Int(int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
@@ -308,58 +311,58 @@ struct ZedWriter {
         Zeros(field - t.size());
     }
     void Header(int32_t elements, int32_t records) {
-        bytes += "ZEDH";
-        Zeros(4);
-        Int(100);
-        Zeros(80 - 12);
-        bytes += "ELHD";
-        Zeros(4);
+        bytes += FileMagic;
+        Zeros(CountOffset - 4);
+        Int(Version);
+        Zeros(FileHeaderSize - CountOffset - 4);
+        bytes += BlockMagic;
+        Zeros(CountOffset - 4);
         Int(elements);
-        Zeros(76 - 12);
-        Zeros(8);
+        Zeros(BlockHeaderSize - CountOffset - 4);
+        Zeros(CountOffset);
         Int(records);
-        Zeros(76 - 12);
-        Zeros(328 * static_cast<size_t>(records));
+        Zeros(BlockHeaderSize - CountOffset - 4);
+        Zeros(RecordSize * static_cast<size_t>(records));
     }
     void Element(int32_t type, const std::string& text) {
-        Zeros(8);
+        Zeros(ElementTypeOffset);
         Int(type);
-        Text(text, 512);
+        Text(text, ElementTextSize);
     }
     void Model(const std::string& path, const std::string& args, bool skip = false) {
-        Element(2, "");
+        Element(ZLevelFile::Model, "");
         size_t start = bytes.size();
-        Text(path, 256);
-        Text(args, 1024);
+        Text(path, ModelPathSize);
+        Text(args, ModelArgsSize);
         for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 90.0f, 0.0f, 1.5f})
             Float(v);
         Int(skip ? 1 : 0);
-        Zeros(1372 - (bytes.size() - start));
+        Zeros(ModelSize - (bytes.size() - start));
     }
 };
 
 TEST_F(ScriptFiles, LoadZedBuildsCommandsAndPoints) {
     ZedWriter z;
     z.Header(11, 2);
-    z.Element(1, "");
-    z.Zeros(768);
+    z.Element(Unused1, "");
+    z.Zeros(Unused1Size);
     z.Model("puppet/desk.pet", "");
     z.Model("puppet/StudentB_walk.pet", "*Init 2 *nogravity");
     z.Model("puppet/괘종시계.pet", "*AlignBox");
     z.Model("puppet/사다리.pet", "", false);
     z.Model("puppet/skipped.pet", "", true);
     z.Model("puppet/evil.pet", "x\" ; delete ScriptParser ; \"");
-    z.Element(3, "");
-    z.Zeros(68);
-    z.Element(4, "*script area.Enter");
+    z.Element(Unused3, "");
+    z.Zeros(Unused3Size);
+    z.Element(EventArea, "*script area.Enter");
     for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
         z.Float(v);
-    z.Element(5, "Spawn");
+    z.Element(NamedPoint, "Spawn");
     for (float v : {5.0f, 6.0f, 7.0f})
         z.Float(v);
     z.Element(9, "unknown");
-    z.Element(5, "AfterUnknown");
-    z.Zeros(12);
+    z.Element(NamedPoint, "AfterUnknown");
+    z.Zeros(NamedPointSize);
     Write("level.zed", z.bytes);
 
     ScriptFixture f;
@@ -391,16 +394,17 @@ TEST_F(ScriptFiles, LoadZedRefusesBadFiles) {
     good.Header(1, 0);
     good.Model("puppet/desk.pet", "");
     std::string wrongVersion = good.bytes;
-    wrongVersion[8] = 99;
+    wrongVersion[CountOffset] = 99;
     std::string wrongBlock = good.bytes;
-    wrongBlock[80] = 'X';
+    wrongBlock[FileHeaderSize] = 'X';
     const std::string files[] = {
         "",
         "ZEDH",
         wrongVersion,
         wrongBlock,
         good.bytes.substr(0, good.bytes.size() - 1), // payload cut short
-        good.bytes.substr(0, 80 + 76 + 76 + 100),    // element header cut short
+        good.bytes.substr(0,
+                          FileHeaderSize + 2 * BlockHeaderSize + 100), // element header cut short
     };
     for (const std::string& bytes : files) {
         Write("bad.zed", bytes);
@@ -412,8 +416,8 @@ TEST_F(ScriptFiles, LoadZedRefusesBadFiles) {
     ZedWriter z;
     z.Header(120, 0);
     for (int i = 0; i < 120; ++i) {
-        z.Element(5, std::string(600, 'p'));
-        z.Zeros(12);
+        z.Element(NamedPoint, std::string(600, 'p'));
+        z.Zeros(NamedPointSize);
     }
     Write("points.zed", z.bytes);
     ScriptFixture f;

@@ -12,7 +12,7 @@ namespace {
 class SoftwareDepth : public softtest::ThreadsTest {};
 class SoftwareDevice : public softtest::ThreadsTest {};
 
-constexpr uint32_t ClearColour = 1, ClearDepth = 2;
+constexpr uint32_t ClearColour = ZClear::Colour, ClearDepth = ZClear::Depth;
 
 Polygon Cover(int w, int h, float z, uint32_t colour) {
     float r = static_cast<float>(w - 1), b = static_cast<float>(h - 1);
@@ -142,7 +142,9 @@ TEST_P(SoftwareDevice, ReportsTheLastColumnAndRowAndAnswersNoCommand) {
     ZSoftwareDevice device(320, 240, ZPixelLayout(), GetParam());
     EXPECT_EQ(device.GetWidth(), 319);
     EXPECT_EQ(device.GetHeight(), 239);
-    for (int code : {0, 2, 3, 5, 7, 8, 9, 10, 11, 12, 99})
+    using namespace ZVideoCommand;
+    for (int code : {NewClipper, WindowMoved, WindowResized, Screenshot, BackBuffer, ClearRect,
+                     SetWindow, PresentRects, Flush, BeforeOverlay, 99})
         EXPECT_EQ(device.Command(code, 0, 0), 0) << code;
     EXPECT_EQ(device.QueryFloat(), 0.0f);
     EXPECT_EQ(device.Flush(), 0);

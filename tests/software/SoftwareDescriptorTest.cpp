@@ -66,7 +66,7 @@ TEST(SoftwareDescriptor, FullScreenModesGiveADeviceOfThatSize) {
     EXPECT_EQ(device->GetMessageHook()->OnMessage(ZMsg::ActivateApp, 1, 0), 1);
     EXPECT_EQ(device->GetMessageHook()->OnMessage(ZMsg::Move, 0, 0), 0);
     EXPECT_EQ(device->GetWidth(), 639);
-    device->BeginFrame(0, 3, 1.0f);
+    device->BeginFrame(0, ZClear::All, 1.0f);
     device->EndFrame();
 
     EXPECT_EQ(descriptor.Create("w0 h0 b16", nullptr), nullptr);
@@ -85,7 +85,7 @@ TEST(SoftwareWindowDevice, SizeMessagesRemakeTheBuffersAtHalfTheClientSize) {
     EXPECT_EQ(device.GetWidth(), 319);
     EXPECT_EQ(device.GetHeight(), 239);
     EXPECT_EQ(device.Depth().Bias(), 0xF000u);
-    device.BeginFrame(0, 2, 1.0f);
+    device.BeginFrame(0, ZClear::Depth, 1.0f);
     // Minimising keeps the buffers, but the message is still handled.
     EXPECT_EQ(hook->OnMessage(ZMsg::Size, ZMsg::SizeMinimized, 0), 1);
     EXPECT_EQ(device.GetWidth(), 319);
@@ -105,7 +105,7 @@ TEST(SoftwareWindowDevice, SizeMessagesRemakeTheBuffersAtHalfTheClientSize) {
     b.sx = 5;
     c.sy = 5;
     ZVertex* list[4] = {&a, &b, &c, nullptr};
-    device.BeginFrame(0, 3, 1.0f);
+    device.BeginFrame(0, ZClear::All, 1.0f);
     device.DrawPolygon(list, 0, 3);
     device.DrawLine(list, 0);
     device.EndFrame();

@@ -52,7 +52,7 @@ TEST_P(SoftwareLayout, AdditiveSaturatesEachChannelAtItsOwnMaximum) {
         Polygon add{Vertex(0, 0, 0.5f, pair[1]), Vertex(1, 0, 0.5f, pair[1]),
                     Vertex(1, 1, 0.5f, pair[1]), Vertex(0, 1, 0.5f, pair[1])};
         device.DrawPolygon(base.List(), 0, 4);
-        device.DrawPolygon(add.List(), 1u << ZDraw::BlendShift, 4);
+        device.DrawPolygon(add.List(), ZDraw::Blend(ZDraw::BlendAdd), 4);
         const uint16_t a = Layout565.FromArgb(pair[0]), b = Layout565.FromArgb(pair[1]);
         uint32_t want = 0;
         for (const auto& c : Channels) {

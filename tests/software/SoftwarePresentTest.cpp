@@ -7,7 +7,9 @@
 #include <string>
 
 #include "devices/ZDevice.h"
+#include "foundation/ZText.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/software/ZPixelLayout.h"
 #include "tests/software/SoftwareReadBack.h"
 #include "tests/software/SoftwareTestUtil.h"
@@ -37,7 +39,7 @@ class SoftwarePresent : public testing::Test {
         auto enumerate = reinterpret_cast<ZEnumVideoDevicesFn>(dlsym(library, "ZEnumVideoDevices"));
         ASSERT_NE(enumerate, nullptr);
         for (int i = 0; ZVideoDevice* d = enumerate(i); ++i)
-            if (d->GetName() && strcasecmp(d->GetName(), "SoftwareRenderer") == 0)
+            if (d->GetName() && ZEqualsNoCase(d->GetName(), "SoftwareRenderer"))
                 descriptor = d;
         ASSERT_NE(descriptor, nullptr);
         Pump();
@@ -71,7 +73,7 @@ class SoftwarePresent : public testing::Test {
     void DrawPicture(ZVideoDevice* target, int32_t texture) {
         const float right = static_cast<float>(target->GetWidth());
         const float bottom = static_cast<float>(target->GetHeight());
-        target->BeginFrame(0, 3, 1.0f);
+        target->BeginFrame(0, ZClear::All, 1.0f);
         Polygon quad{Vertex(0, 0, 0.5f, 0, 0, 0), Vertex(127, 0, 0.5f, 0, 1, 0),
                      Vertex(127, 127, 0.5f, 0, 1, 1), Vertex(0, 127, 0.5f, 0, 0, 1)};
         target->DrawPolygon(quad.List(), static_cast<uint32_t>(texture), quad.Count());
@@ -127,7 +129,7 @@ class SoftwarePresent : public testing::Test {
 };
 
 TEST_F(SoftwarePresent, TheWindowDeviceShowsHalfTheClientUnscaledAtTheTopLeft) {
-    device = descriptor->Create("windowmode", window);
+    device = descriptor->Create("windowmode", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetWidth(), 319);
     EXPECT_EQ(device->GetHeight(), 239);
@@ -164,7 +166,7 @@ TEST_F(SoftwarePresent, TheWindowDeviceShowsHalfTheClientUnscaledAtTheTopLeft) {
 }
 
 TEST_F(SoftwarePresent, TheFullScreenDeviceTakesTheScreenAndGivesItBack) {
-    device = descriptor->Create("w640 h480 b16", window);
+    device = descriptor->Create("w640 h480 b16", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetWidth(), 639);
     EXPECT_EQ(device->GetHeight(), 479);
@@ -207,7 +209,7 @@ namespace {
 
 TEST_F(SoftwarePresent, AFullScreenDeviceOutlivingItsWindowLeavesItAlone) {
     // The application destroys its window before it destroys its devices.
-    device = descriptor->Create("w640 h480 b16", window);
+    device = descriptor->Create("w640 h480 b16", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     Pump();
     SDL_DestroyWindow(window);

@@ -19,7 +19,7 @@ class SoftwareLines : public softtest::ThreadsTest {};
 class SoftwareSpans : public softtest::ThreadsTest {};
 class SoftwareTextures : public softtest::ThreadsTest {};
 
-constexpr uint32_t Additive = 1u << ZDraw::BlendShift;
+constexpr uint32_t Additive = ZDraw::Blend(ZDraw::BlendAdd);
 
 struct CoverageCase {
     const char* name;
@@ -470,7 +470,7 @@ TEST_P(SoftwareBlending, MultiplyBlendsDrawNothing) {
     for (uint32_t blend : {2u, 3u}) {
         ZSoftwareDevice device(3, 3, ZPixelLayout(), GetParam());
         Polygon quad{Vertex(0, 0), Vertex(2, 0), Vertex(2, 2), Vertex(0, 2)};
-        device.DrawPolygon(quad.List(), blend << ZDraw::BlendShift, quad.Count());
+        device.DrawPolygon(quad.List(), ZDraw::Blend(blend), quad.Count());
         EXPECT_EQ(Coverage(device.Pixels(), 3, 3), Lines({"...", "...", "..."}));
         EXPECT_EQ(device.Depth().HalfData(0)[4], 0xFFFF);
     }

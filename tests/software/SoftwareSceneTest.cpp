@@ -32,7 +32,7 @@ std::vector<std::vector<uint16_t>> DrawFrames(int threads, int frames) {
     }
     std::vector<std::vector<uint16_t>> pictures;
     for (int frame = 0; frame < frames; ++frame) {
-        device.BeginFrame(0, 3, 1.0f);
+        device.BeginFrame(0, ZClear::All, 1.0f);
         for (int i = 0; i < scene.Count(); ++i)
             device.DrawPolygon(scene.Polygon(i),
                                textures[scene.texture[i]] |

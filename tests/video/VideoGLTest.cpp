@@ -8,6 +8,7 @@
 
 #include "foundation/ZList.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "plugin/video/ZScreenshot.h"
@@ -18,10 +19,10 @@ using namespace dusk::test;
 
 namespace {
 
-constexpr uint32_t kFan = 0;
-constexpr uint32_t kAdd = 1u << ZDraw::BlendShift;
-constexpr uint32_t kMultiply = 2u << ZDraw::BlendShift;
-constexpr uint32_t kDepthAlways = 3u << ZDraw::DepthShift;
+constexpr uint32_t kFan = ZDraw::Kind(ZDraw::KindFan);
+constexpr uint32_t kAdd = ZDraw::Blend(ZDraw::BlendAdd);
+constexpr uint32_t kMultiply = ZDraw::Blend(ZDraw::BlendMultiply);
+constexpr uint32_t kDepthAlways = ZDraw::Depth(ZDraw::DepthAlways);
 
 uint32_t LightMapFlag(int32_t handle) {
     return static_cast<uint32_t>(handle) << ZDraw::LightMapShift;
@@ -36,7 +37,8 @@ class VideoGL : public ::testing::TestWithParam<bool> {
             descriptor = std::make_unique<ZD3DMultipassDevice>("test renderer");
         else
             descriptor = std::make_unique<ZD3DDevice>("test renderer");
-        device.reset(static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+        device.reset(
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override {
@@ -62,7 +64,7 @@ class VideoGL : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(VideoGL, QuadsCoverExactlyTheirPixels) {
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad full(0, 0, 640, 480, 0xFF202020);
     full.Draw(device.get(), kFan);
     Quad small(10, 20, 30, 60, 0xFFFFFFFF, 0, 0, 1, 1, 0.25f);
@@ -102,7 +104,7 @@ TEST_P(VideoGL, HalfTexelOffsetsMapTexelsOneToOne) {
         }
     int32_t texture = MakeTexture(device.get(), image, 0);
     ASSERT_GE(texture, 64);
-    device->BeginFrame(0xFF800000, 3, 1.0f);
+    device->BeginFrame(0xFF800000, ZClear::All, 1.0f);
     const float h = 0.5f / 64;
     Quad q(200, 100, 264, 164, 0xFFFFFFFF, h, h, 1 + h, 1 + h);
     q.Draw(device.get(), static_cast<uint32_t>(texture));
@@ -121,7 +123,7 @@ TEST_P(VideoGL, HalfTexelOffsetsMapTexelsOneToOne) {
 }
 
 TEST_P(VideoGL, AlphaAdditiveAndMultiplyBlending) {
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad base(0, 0, 300, 100, 0xFFC80000);
     base.Draw(device.get(), kDepthAlways);
     Quad alpha(0, 0, 100, 100, 0x8000FF00);
@@ -142,7 +144,7 @@ TEST_P(VideoGL, AlphaAdditiveAndMultiplyBlending) {
 }
 
 TEST_P(VideoGL, DepthTestAndDepthWriteFlags) {
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad nearQuad(0, 0, 100, 100, 0xFFFF0000, 0, 0, 1, 1, 0.2f);
     nearQuad.Draw(device.get(), 0);
     Quad farQuad(50, 0, 150, 100, 0xFF00FF00, 0, 0, 1, 1, 0.6f);
@@ -168,7 +170,7 @@ TEST_P(VideoGL, LightMapModulatesTheTexture) {
     int32_t lightMap = MakeTexture(device.get(), light, ZTex::LightMap);
     ASSERT_EQ(lightMap, 1);
     ASSERT_EQ(texture, 64);
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad q(0, 0, 200, 200, 0xFFFFFFFF);
     q.Draw(device.get(), static_cast<uint32_t>(texture) | LightMapFlag(lightMap));
     device->Flush();
@@ -187,7 +189,7 @@ TEST_P(VideoGL, DeferredAndIndexedPrimitivesTakeTheirLightMaps) {
     const int32_t texture = MakeTexture(device.get(), wall, 0);
     const int32_t lightMap = MakeTexture(device.get(), light, ZTex::LightMap);
     const uint32_t flags = static_cast<uint32_t>(texture) | LightMapFlag(lightMap);
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad deferred(0, 0, 100, 100, 0xFFFFFFFF);
     deferred.Draw(device.get(), flags | ZDraw::Deferred);
     Quad mesh(200, 0, 300, 100, 0xFFFFFFFF);
@@ -212,7 +214,7 @@ TEST_P(VideoGL, ColourKeyedTexelsAreTransparent) {
                 image.Set(x, y, 255, 255, 0);
     int32_t texture = MakeTexture(device.get(), image, key);
     ASSERT_GE(texture, 64);
-    device->BeginFrame(0xFF0000FF, 3, 1.0f);
+    device->BeginFrame(0xFF0000FF, ZClear::All, 1.0f);
     const float h = 0.5f / 8;
     Quad q(0, 0, 80, 80, 0xFFFFFFFF, h, h, 1 + h, 1 + h);
     q.Draw(device.get(), static_cast<uint32_t>(texture) | ZDraw::PointSample);
@@ -242,7 +244,7 @@ TEST_P(VideoGL, PerspectiveCorrectUnlessTheFlagSaysOtherwise) {
         ZVertex* list[5] = {&v[0], &v[1], &v[2], &v[3], nullptr};
         device->DrawPolygon(list, static_cast<uint32_t>(texture) | extra, 4);
     };
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     draw(0, 0);
     draw(ZDraw::NoPerspective, 100);
     Picture p = Read("perspective");
@@ -253,11 +255,11 @@ TEST_P(VideoGL, PerspectiveCorrectUnlessTheFlagSaysOtherwise) {
 }
 
 TEST_P(VideoGL, DeferredPrimitivesWaitForTheFlush) {
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad q(0, 0, 50, 50, 0xFFFFFFFF);
     q.Draw(device.get(), ZDraw::Deferred);
     EXPECT_TRUE(Near(Read().At(25, 25), 0, 0, 0, 0));
-    EXPECT_EQ(device->Command(11, 0, 0), 1);
+    EXPECT_EQ(device->Command(ZVideoCommand::Flush, 0, 0), 1);
     EXPECT_TRUE(Near(Read().At(25, 25), 255, 255, 255, 0));
     // The 1024th queued primitive flushes the queue by itself.
     for (int i = 0; i < 1023; ++i)
@@ -274,12 +276,12 @@ TEST_P(VideoGL, IndexedTrianglesAndLines) {
                     MakeVertex(110, 110, 0.5f, 0xFFFF0000), MakeVertex(10, 110, 0.5f, 0xFFFF0000)};
     ZVertex* list[5] = {&v[0], &v[1], &v[2], &v[3], nullptr};
     const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 0, 9, 2}; // the last triangle is refused
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     device->DrawIndexed(list, 4, indices, 9, 0);
     ZVertex a = MakeVertex(200, 50.0f, 0.5f, 0xFF00FF00),
             b = MakeVertex(300, 50.0f, 0.5f, 0xFF00FF00);
     ZVertex* line[3] = {&a, &b, nullptr};
-    device->DrawPolygon(line, 2u << ZDraw::KindShift, 2);
+    device->DrawPolygon(line, ZDraw::Kind(ZDraw::KindStrip), 2);
     Picture p = Read("indexed");
     device->EndFrame();
     EXPECT_TRUE(Near(p.At(60, 60), 255, 0, 0, 0));
@@ -303,8 +305,8 @@ TEST_P(VideoGL, ClosedOutlinesAndTheirLimit) {
                          MakeVertex(60, 60, 0.5f, 0xFF00FFFF),
                          MakeVertex(10, 60, 0.5f, 0xFF00FFFF)};
     ZVertex* squareList[5] = {&square[0], &square[1], &square[2], &square[3], nullptr};
-    const uint32_t outline = 1u << ZDraw::KindShift;
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    const uint32_t outline = ZDraw::Kind(ZDraw::KindOutline);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     device->DrawPolygon(squareList, outline, 4);
     // More vertices than an outline may have: refused, nothing drawn.
     device->DrawPolygon(list.data(), outline, 64);
@@ -321,7 +323,7 @@ TEST_P(VideoGL, FogMixesTowardsItsColourWithDepth) {
         return MakeVertex(x, 0, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0, rhw);
     };
     device->SetFog(0.0f, 200.0f, 0xFFFF0000);
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     ZVertex v[4] = {at(0, 0.01f), at(100, 0.01f), at(100, 0.01f), at(0, 0.01f)};
     v[2].sy = v[3].sy = 50;
     ZVertex* list[5] = {&v[0], &v[1], &v[2], &v[3], nullptr};
@@ -370,7 +372,7 @@ TEST_P(VideoGL, TexturesOfOneKindShareStorage) {
     green.Fill(0, 255, 0);
     device->UploadTexture(handles[0], &red.header, red.pixels.data(), 0);
     device->UploadTexture(handles[1], &green.header, green.pixels.data(), 0);
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     const uint64_t before = device->DrawCalls();
     Quad left(0, 0, 50, 50, 0xFFFFFFFF), right(50, 0, 100, 50, 0xFFFFFFFF);
     left.Draw(device.get(), static_cast<uint32_t>(handles[0]));
@@ -386,24 +388,26 @@ TEST_P(VideoGL, TexturesOfOneKindShareStorage) {
 }
 
 TEST_P(VideoGL, CommandsAnswerAsTheInterfaceSays) {
-    EXPECT_EQ(device->Command(7, 0, 0), 0); // no back-buffer object on GL
+    EXPECT_EQ(device->Command(ZVideoCommand::BackBuffer, 0, 0), 0); // no back-buffer object on GL
     EXPECT_EQ(device->Command(99, 0, 0), 1);
-    EXPECT_EQ(device->Command(0, 0, 0), 1);
-    EXPECT_EQ(device->Command(5, 0, 0), 1); // no file name: nothing written
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    EXPECT_EQ(device->Command(ZVideoCommand::NewClipper, 0, 0), 1);
+    EXPECT_EQ(device->Command(ZVideoCommand::Screenshot, 0, 0), 1); // no file name: nothing written
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     ZRect rect{10, 10, 20, 30};
-    EXPECT_EQ(device->Command(8, reinterpret_cast<intptr_t>(&rect), 0xFF00FF00), 1);
-    EXPECT_EQ(device->Command(8, 0, 0), 1);
+    EXPECT_EQ(
+        device->Command(ZVideoCommand::ClearRect, reinterpret_cast<intptr_t>(&rect), 0xFF00FF00),
+        1);
+    EXPECT_EQ(device->Command(ZVideoCommand::ClearRect, 0, 0), 1);
     Picture p = Read();
     EXPECT_TRUE(Near(p.At(15, 20), 0, 255, 0, 0));
     EXPECT_TRUE(Near(p.At(20, 20), 0, 0, 0, 0));
     EXPECT_TRUE(Near(p.At(15, 30), 0, 0, 0, 0));
     device->EndFrame();
-    EXPECT_EQ(device->Command(12, 0, 0), 1);
+    EXPECT_EQ(device->Command(ZVideoCommand::BeforeOverlay, 0, 0), 1);
 }
 
 TEST_P(VideoGL, PresentRectanglesSetTheShownPicture) {
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad left(0, 0, 320, 480, 0xFFFFFFFF);
     left.Draw(device.get(), 0);
     device->EndFrame();
@@ -411,9 +415,9 @@ TEST_P(VideoGL, PresentRectanglesSetTheShownPicture) {
     SDL_GetWindowPosition(window, &x, &y);
     // Show the left half of the picture in a 160 x 240 part of the window.
     ZRect dest{x, y, x + 160, y + 240}, source{0, 0, 320, 480};
-    EXPECT_EQ(
-        device->Command(10, reinterpret_cast<intptr_t>(&dest), reinterpret_cast<intptr_t>(&source)),
-        1);
+    EXPECT_EQ(device->Command(ZVideoCommand::PresentRects, reinterpret_cast<intptr_t>(&dest),
+                              reinterpret_cast<intptr_t>(&source)),
+              1);
     EXPECT_EQ(device->GetWidth(), 160);
     EXPECT_EQ(device->GetHeight(), 240);
     Picture p = Read("present_rectangles");
@@ -422,20 +426,21 @@ TEST_P(VideoGL, PresentRectanglesSetTheShownPicture) {
     device->EndFrame();
     // Missing or empty rectangles change nothing.
     ZRect empty{0, 0, 0, 0};
-    EXPECT_EQ(device->Command(10, 0, reinterpret_cast<intptr_t>(&source)), 1);
-    EXPECT_EQ(device->Command(10, reinterpret_cast<intptr_t>(&empty),
+    EXPECT_EQ(device->Command(ZVideoCommand::PresentRects, 0, reinterpret_cast<intptr_t>(&source)),
+              1);
+    EXPECT_EQ(device->Command(ZVideoCommand::PresentRects, reinterpret_cast<intptr_t>(&empty),
                               reinterpret_cast<intptr_t>(&source)),
               1);
     EXPECT_EQ(device->GetWidth(), 160);
     // Setting the window it already has.
-    EXPECT_EQ(device->Command(9, reinterpret_cast<intptr_t>(window), 0), 1);
+    EXPECT_EQ(device->Command(ZVideoCommand::SetWindow, reinterpret_cast<intptr_t>(window), 0), 1);
 }
 
 TEST_P(VideoGL, ResizeRemakesTheTargetOnlyWhenTheSizeChanges) {
     ZMessageHook* hook = device->GetMessageHook();
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(descriptor->GetMessageHook(), nullptr);
-    device->BeginFrame(0xFF00FF00, 3, 1.0f);
+    device->BeginFrame(0xFF00FF00, ZClear::All, 1.0f);
     device->EndFrame();
     EXPECT_EQ(hook->OnMessage(ZMsg::Size, ZMsg::SizeRestored, ZMsg::PackXY(640, 480)), 1);
     EXPECT_TRUE(Near(Read().At(5, 5), 0, 255, 0, 0)); // same size: nothing made again
@@ -450,7 +455,7 @@ TEST_P(VideoGL, ResizeRemakesTheTargetOnlyWhenTheSizeChanges) {
     SDL_GetWindowSize(window, &w, &h);
     EXPECT_EQ(device->GetWidth(), w);
     EXPECT_EQ(device->GetHeight(), h);
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad q(0, 0, static_cast<float>(w), static_cast<float>(h), 0xFFFFFFFF);
     q.Draw(device.get(), 0);
     Picture p = Read("resized");
@@ -463,7 +468,7 @@ TEST_P(VideoGL, DestroyedDeviceLeavesTheHookList) {
     ZList hooks(32, 64);
     ZMessageHook* hook = device->GetMessageHook();
     ASSERT_NE(hook, nullptr);
-    hook->RegisterIn(&hooks, window);
+    hook->RegisterIn(&hooks, ZWindowFromSdl(window));
     ASSERT_FALSE(hooks.IsEmpty());
     EXPECT_EQ(static_cast<ZHookRecord*>(hooks.First())->hook, hook);
     device.reset();
@@ -472,7 +477,7 @@ TEST_P(VideoGL, DestroyedDeviceLeavesTheHookList) {
 
 TEST_P(VideoGL, ScreenshotIsTheGammaCorrectedPicture) {
     TempDir dir;
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad top(0, 0, 640, 1, 0xFFFF0000);
     top.Draw(device.get(), 0);
     Quad bottom(0, 479, 640, 480, 0xFF000064);
@@ -481,7 +486,8 @@ TEST_P(VideoGL, ScreenshotIsTheGammaCorrectedPicture) {
     grey.Draw(device.get(), 0);
     device->EndFrame();
     const std::string path = dir.File("dusk000.bmp");
-    EXPECT_EQ(device->Command(5, 0, reinterpret_cast<intptr_t>(path.c_str())), 1);
+    EXPECT_EQ(
+        device->Command(ZVideoCommand::Screenshot, 0, reinterpret_cast<intptr_t>(path.c_str())), 1);
     std::string file = ReadFile(path);
     ASSERT_EQ(file.size(), 54u + 480 * 1920);
     uint8_t gamma[256];
@@ -519,11 +525,11 @@ TEST(VideoGLMultipass, SceneMatchesTheSinglePassDevice) {
         else
             descriptor = std::make_unique<ZD3DDevice>("test renderer");
         std::unique_ptr<ZD3DDevice> device(
-            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", window)));
+            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
         ASSERT_NE(device, nullptr);
         {
             TestScene scene(device.get(), device->GetWidth(), device->GetHeight());
-            device->BeginFrame(0xFF000000, 3, 1.0f);
+            device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
             scene.Draw();
             device->EndFrame();
             Picture& p = pictures[multipass];
@@ -552,7 +558,7 @@ TEST(VideoGLFullScreen, DrawsAtTheModeSizeAndGivesTheWindowBack) {
     ASSERT_NE(window, nullptr);
     ZD3DDevice descriptor("test renderer");
     std::unique_ptr<ZD3DDevice> device(
-        static_cast<ZD3DDevice*>(descriptor.Create("w640 h480 b16", window)));
+        static_cast<ZD3DDevice*>(descriptor.Create("w640 h480 b16", ZWindowFromSdl(window))));
     ASSERT_NE(device, nullptr) << SDL_GetError();
     EXPECT_TRUE(device->IsFullScreen());
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
@@ -561,7 +567,7 @@ TEST(VideoGLFullScreen, DrawsAtTheModeSizeAndGivesTheWindowBack) {
     // Window messages change nothing in full screen.
     EXPECT_EQ(device->OnMessage(ZMsg::Size, ZMsg::SizeRestored, ZMsg::PackXY(100, 100)), 1);
     EXPECT_EQ(device->GetWidth(), 640);
-    device->BeginFrame(0xFF000000, 3, 1.0f);
+    device->BeginFrame(0xFF000000, ZClear::All, 1.0f);
     Quad q(0, 0, 320, 480, 0xFFFF8040);
     q.Draw(device.get(), 0);
     device->EndFrame();

@@ -13,6 +13,7 @@
 
 #include "devices/ZVideoDevice.h"
 #include "platform/ZMessages.h"
+#include "platform/ZSdlWindow.h"
 #include "tests/support/TestSupport.h"
 #include "tests/video/VideoPicture.h"
 
@@ -100,13 +101,13 @@ TEST(PLUGIN_SUITE, RefusesUnknownModes) {
     SDL_Window* window = OpenTestWindow();
     ASSERT_NE(window, nullptr);
     for (const char* mode : {"w99999 h480 b16", "w640 h0 b16", "w640 h480 b12", "garbage", ""})
-        EXPECT_EQ(gl->Create(mode, window), nullptr) << mode;
+        EXPECT_EQ(gl->Create(mode, ZWindowFromSdl(window)), nullptr) << mode;
     EXPECT_EQ(gl->Create("WindowMode", nullptr), nullptr);
     CloseTestWindow(window);
     // A window made without GL cannot carry the device.
     SDL_Window* plain = SDL_CreateWindow("plain", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(gl->Create("WindowMode", plain), nullptr);
+    EXPECT_EQ(gl->Create("WindowMode", ZWindowFromSdl(plain)), nullptr);
     SDL_DestroyWindow(plain);
 }
 
@@ -117,7 +118,7 @@ TEST(PLUGIN_SUITE, DrawsAndSavesAScreenshot) {
     ASSERT_NE(gl, nullptr);
     SDL_Window* window = OpenTestWindow();
     ASSERT_NE(window, nullptr);
-    ZVideoDevice* device = gl->Create("WindowMode", window);
+    ZVideoDevice* device = gl->Create("WindowMode", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
     ASSERT_NE(device->GetMessageHook(), nullptr);
     EXPECT_EQ(device->GetMessageHook()->OnMessage(ZMsg::ActivateApp, 1, 0), 1);
@@ -134,15 +135,19 @@ TEST(PLUGIN_SUITE, DrawsAndSavesAScreenshot) {
         ASSERT_EQ(texture, 64);
         ASSERT_EQ(lightMap, 1);
         TestScene scene(device, 640, 480);
-        device->BeginFrame(0xFF000040, 3, 1.0f);
+        device->BeginFrame(0xFF000040, ZClear::All, 1.0f);
         scene.Draw();
         Quad q(270, 190, 370, 290, 0xFFFFFFFF, 0, 0, 1, 1, 0.1f);
         q.Draw(device, static_cast<uint32_t>(texture) | (1u << ZDraw::LightMapShift));
         const std::string midFrame = dir.File("during.bmp");
-        EXPECT_EQ(device->Command(5, 0, reinterpret_cast<intptr_t>(midFrame.c_str())), 1);
+        EXPECT_EQ(device->Command(ZVideoCommand::Screenshot, 0,
+                                  reinterpret_cast<intptr_t>(midFrame.c_str())),
+                  1);
         device->EndFrame();
         const std::string after = dir.File("dusk000.bmp");
-        EXPECT_EQ(device->Command(5, 0, reinterpret_cast<intptr_t>(after.c_str())), 1);
+        EXPECT_EQ(device->Command(ZVideoCommand::Screenshot, 0,
+                                  reinterpret_cast<intptr_t>(after.c_str())),
+                  1);
         Picture p, d;
         ASSERT_TRUE(LoadBmp(after, p));
         ASSERT_TRUE(LoadBmp(midFrame, d));
@@ -174,9 +179,9 @@ TEST(PLUGIN_SUITE, DeviceOutlivingItsWindowIsDestroyedSafely) {
     ASSERT_NE(gl, nullptr);
     SDL_Window* window = OpenTestWindow();
     ASSERT_NE(window, nullptr);
-    ZVideoDevice* device = gl->Create("WindowMode", window);
+    ZVideoDevice* device = gl->Create("WindowMode", ZWindowFromSdl(window));
     ASSERT_NE(device, nullptr);
-    device->BeginFrame(0, 3, 1.0f);
+    device->BeginFrame(0, ZClear::All, 1.0f);
     device->EndFrame();
     // The application destroys its window before its devices.
     CloseTestWindow(window);

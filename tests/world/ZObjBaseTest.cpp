@@ -6,8 +6,8 @@
 #include <string>
 
 #include "WorldTestObjects.h"
-#include "script/ZScriptValue.h"
 #include "world/ZObjBase.h"
+#include "world/ZScriptValue.h"
 #include "world/ZWorld.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "script/ZScriptValue.h"
+#include "world/ZScriptValue.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 int Encode(const char* in, const char* out) {
-    std::unique_ptr<ZFile> file(ZOpenFile(in, 131072));
+    std::unique_ptr<ZFile> file(ZOpenFile(in, kFileReadBlock));
     if (!file) {
         std::fprintf(stderr, "adpcmtool: cannot open %s\n", in);
         return 1;
@@ -86,7 +86,7 @@ int Encode(const char* in, const char* out) {
 }
 
 int Decode(const char* in, const char* out) {
-    std::unique_ptr<ZFile> file(ZOpenFile(in, 131072));
+    std::unique_ptr<ZFile> file(ZOpenFile(in, kFileReadBlock));
     if (!file) {
         std::fprintf(stderr, "adpcmtool: cannot open %s\n", in);
         return 1;

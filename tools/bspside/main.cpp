@@ -24,7 +24,7 @@ int Usage() {
 // The level's floor table: lines of texture name and material number, as the game reads it.
 bool ReadFloorTable(const char* path, std::vector<std::string>& names,
                     std::vector<uint8_t>& materials) {
-    std::unique_ptr<ZFile> f(ZOpenFile(path, 131072));
+    std::unique_ptr<ZFile> f(ZOpenFile(path, kFileReadBlock));
     if (!f)
         return false;
     for (int32_t i = 0; i < 128; ++i) {

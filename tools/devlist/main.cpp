@@ -1,6 +1,5 @@
 // devlist: prints what the device manager finds in a folder (the current one by default): every
 // video, audio and input descriptor of every plug-in library, with its modes.
-#include <SDL.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +78,6 @@ int main(int argc, char** argv) {
                 videos, audios, inputs);
     if (windowClass)
         ZUnregisterWindowClass("DevList");
-    SDL_Quit();
+    ZShutdownDisplay();
     return 0;
 }

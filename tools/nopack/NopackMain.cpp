@@ -13,6 +13,7 @@
 #include "foundation/ZFile.h"
 #include "foundation/ZPack.h"
 #include "foundation/ZPackWriter.h"
+#include "foundation/ZText.h"
 
 namespace fs = std::filesystem;
 
@@ -114,14 +115,14 @@ int List(const char* packPath) {
 // Index of a member by name (ASCII case ignored, as the game looks names up), or -1.
 int32_t FindMember(ZPack* pack, const char* name) {
     for (int32_t i = 0; i < pack->EntryCount(); ++i)
-        if (ZPackNameEquals(pack->Entry(i).name, name))
+        if (ZEqualsNoCase(pack->Entry(i).name, name))
             return i;
     return -1;
 }
 
 // Copies a member to a stdio stream; false when it ends before its length.
 bool CopyMember(ZPack* pack, int32_t index, FILE* out) {
-    std::unique_ptr<ZFile> f(ZOpenPackEntry(pack, index, 131072));
+    std::unique_ptr<ZFile> f(ZOpenPackEntry(pack, index, kFileReadBlock));
     if (!f)
         return false;
     std::vector<char> chunk(65536);

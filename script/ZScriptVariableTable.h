@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/ZText.h"
+#include "script/ZScriptLexer.h"
+#include "world/ZScriptValue.h"
+
+// A bounded table of named script values, each with the hash of its name beside it so that a
+// search passes over other names without comparing text. The interpreter keeps two: the globals,
+// searched oldest first, and the locals of the running calls, searched newest first down to the
+// current call's base. Keys are names already cut to ZScriptValue::kNameCapacity - 1 bytes;
+// hashes are ZNameHash of them.
+template <int32_t Capacity> class ZScriptVariableTable {
+  public:
+    static constexpr int32_t kCapacity = Capacity;
+
+    int32_t Count() const { return count; }
+    bool Full() const { return count >= Capacity; }
+    bool Fits(int32_t more) const { return count + more <= Capacity; }
+    ZScriptValue& At(int32_t i) { return values[i]; }
+    const ZScriptValue& At(int32_t i) const { return values[i]; }
+    // The first entry, or null in an empty table (a name that is nothing resolves to it).
+    ZScriptValue* First() { return count > 0 ? &values[0] : nullptr; }
+    bool Holds(const ZScriptValue* v) const { return v >= values && v < values + Capacity; }
+
+    // Oldest first.
+    ZScriptValue* Find(const char* key, uint32_t hash) {
+        for (int32_t i = 0; i < count; ++i)
+            if (hashes[i] == hash && ZEqualsNoCase(values[i].name, key))
+                return &values[i];
+        return nullptr;
+    }
+    // Newest first, not below base.
+    ZScriptValue* FindNewest(const char* key, uint32_t hash, int32_t base) {
+        for (int32_t i = count - 1; i >= base; --i)
+            if (hashes[i] == hash && ZEqualsNoCase(values[i].name, key))
+                return &values[i];
+        return nullptr;
+    }
+
+    // A new integer 0 of that name, or null when the table is full.
+    ZScriptValue* Create(const char* name) {
+        if (count >= Capacity)
+            return nullptr;
+        ZScriptValue& v = values[count];
+        v.SetInt(0);
+        v.SetName(name);
+        hashes[count++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
+        return &v;
+    }
+    // A copy of value under a short name whose hash is known (the caller checked Fits).
+    template <size_t N> void Push(const ZScriptValue& value, const char (&name)[N], uint32_t hash) {
+        static_assert(N <= ZScriptValue::kNameCapacity);
+        ZScriptValue& v = values[count];
+        v.CopyFrom(value);
+        std::memcpy(v.name, name, N);
+        hashes[count++] = hash;
+    }
+    // Drops every entry from base on; their values are left integers without names.
+    void PopTo(int32_t base) {
+        for (int32_t i = base; i < count; ++i) {
+            if (values[i].kind != ZScriptValue::Int)
+                values[i].SetInt(0);
+            values[i].name[0] = 0;
+            hashes[i] = 0;
+        }
+        count = base;
+    }
+
+  private:
+    ZScriptValue values[Capacity];
+    uint32_t hashes[Capacity] = {};
+    int32_t count = 0;
+};
