@@ -1,5 +1,8 @@
 #include "app/ZApp.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/ZHookList.h"
 #include "app/ZScene.h"
 #include "devices/ZInputDevice.h"
@@ -120,6 +123,24 @@ void ZApp::StepScene() {
         running = 0;
 }
 
+namespace {
+
+// The clock counts whole milliseconds, so a reading of now means the true time lies in
+// [now, now + 1): sleeping the whole milliseconds but one before the update is due cannot
+// overshoot it, and the last stretch is slept in short slices that each read the clock again.
+constexpr double kFinalSliceMicroseconds = 200.0;
+
+} // namespace
+
+void ZApp::WaitUntilDue(double now) {
+    while (now < nextUpdate) {
+        const double remaining = std::ceil(nextUpdate) - now - 1.0;
+        ZSleepMicroseconds(static_cast<uint32_t>(
+            remaining >= 1.0 ? std::min(remaining, 1000.0) * 1000.0 : kFinalSliceMicroseconds));
+        now = Now();
+    }
+}
+
 int32_t ZApp::FrameStep() {
     for (;;) {
         double now = Now();
@@ -130,17 +151,13 @@ int32_t ZApp::FrameStep() {
         }
         if (now < nextUpdate) {
             idleSeconds += (nextUpdate - now) * 0.001;
-            // Sleep through most of the wait and poll the clock for the last bit, so no update
-            // starts early and the processor is not kept busy.
-            while (now < nextUpdate) {
-                double remaining = nextUpdate - now;
-                ZSleepMilliseconds(remaining > 2.0 ? static_cast<uint32_t>(
-                                                         remaining > 11.0 ? 10.0 : remaining - 1.0)
-                                                   : 0);
-                now = Now();
-            }
+            // Sleeping, not polling: no update starts early and the processor stays free.
+            WaitUntilDue(now);
+            now = nextUpdate;
         }
-        // The burst of due updates is bounded: -1 <= k < rate/2.
+        // The burst of due updates is bounded: -1 <= k < rate/2. The clock is read again for
+        // every update after the first, so updates that fell due while the burst ran still run
+        // before the draw.
         bool adapted = false;
         for (int32_t k = -1; !(now < nextUpdate) && !(static_cast<float>(k) >= rate * 0.5f); ++k) {
             // A whole measuring period is over. (An integer count reaches any rate, even one
@@ -158,6 +175,7 @@ int32_t ZApp::FrameStep() {
             ++updateCount;
             if (!running)
                 return 1;
+            now = Now();
         }
         if (adapted)
             continue;
@@ -169,7 +187,7 @@ int32_t ZApp::FrameStep() {
 }
 
 int32_t ZApp::Run(ZInstanceHandle instance, const char* className, const char* title) {
-    if (!ZRegisterWindowClass(className, ZEngineWindowProc))
+    if (!ZRegisterWindowClass(className, ZEngineWindowProc, windowGl))
         return -1;
     window = ZCreateWindow(className, title, ClientWidth, ClientHeight);
     if (!window) {

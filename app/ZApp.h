@@ -59,6 +59,13 @@ class ZApp : public ZMessageHook {
     double Now();
 
   protected:
+    // Whether Run makes the main window able to take a GL context (the default); a program
+    // that knows it draws without GL says so before Run and no GL library is loaded.
+    void SetWindowGl(bool gl) { windowGl = gl; }
+
+    // Sleeps until the clock reaches the next update's time; now is the clock's last reading.
+    void WaitUntilDue(double now);
+
     ZScene* scene = nullptr;
     int32_t updateCount = 0;
     int32_t drawCount = 0;
@@ -73,4 +80,5 @@ class ZApp : public ZMessageHook {
     double idleSeconds = 0.0;
     uint32_t startTime = 0;
     double nextUpdate = 0.0;
+    bool windowGl = true;
 };

@@ -6,6 +6,7 @@
 #include "app/ZGameState.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZText.h"
 #include "model/ZModel.h"
 #include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
@@ -31,6 +32,14 @@ bool CaptureWindow(const char* path, void* context) {
 
 ZGameApp::ZGameApp(ZGameOptions options_) : options(std::move(options_)) {
     AcquireGlobals();
+    // The software rasteriser presents without GL: its window then loads no GL library at all.
+    // Without a choice the first device, a GL one, is taken.
+    ZDeviceChoice wanted;
+    if (!options.video.empty())
+        ZSplitDeviceValue(options.video.c_str(), wanted);
+    else
+        ZReadDeviceChoice(wanted);
+    SetWindowGl(!(wanted.device[0] && ZEqualsNoCase(wanted.device, kSoftwareVideoName)));
 }
 
 ZGameApp::~ZGameApp() {

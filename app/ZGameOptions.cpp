@@ -49,7 +49,7 @@ const char* ZGameUsage() {
            "  --fullscreen      take the whole screen\n"
            "  --data DIR        run in DIR (where duskhall.nop and data/ are)\n"
            "  --script FILE     start script instead of data/script/_duskhall.scp\n"
-           "  --map FILE        create the level FILE after start-up\n"
+           "  --map FILE        play the level FILE (in place of the start script's)\n"
            "  --frames N        run N updates, then exit\n"
            "  --shot N[,M...]   save a screenshot to capture/ after update N, M, ...\n"
            "  --host            host a network session and wait in its lobby\n"

@@ -14,7 +14,7 @@ struct ZGameOptions {
     int32_t windowed = -1;      // --window 1, --fullscreen 0, -1 as the mode says
     std::string dataDir;        // --data DIR: the folder to run in
     std::string script;         // --script FILE: the start script
-    std::string map;            // --map FILE: a level to create after start-up
+    std::string map;            // --map FILE: the level played
     int64_t frames = 0;         // --frames N: updates to run before ending (0: no limit)
     std::vector<int64_t> shots; // --shot N[,M...]: screenshots after these updates
     ZNetStart net;              // --host, --join TEXT and the session settings

@@ -8,6 +8,7 @@
 
 #include "app/ZGameClasses.h"
 #include "app/ZGameState.h"
+#include "app/ZLevelMapOption.h"
 #include "app/ZSaveFile.h"
 #include "body/ZObjBody.h"
 #include "devices/ZVideoDevice.h"
@@ -67,9 +68,12 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     game.gameRunning = 0;
     RegisterGameClasses();
     Message("게임시작", "재시작");
-    if (!settings.map.empty()) {
-        std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
-        RunCommands(this, command.c_str());
+    if (mapOption) {
+        // The start script made its level with the option's map already, unless it makes none.
+        if (!mapOption->Asked()) {
+            std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
+            RunCommands(this, command.c_str());
+        }
         PlacePlayerAtLevelStart();
         FollowLevelStart();
     }
@@ -100,9 +104,16 @@ ZGameScene::~ZGameScene() {
 }
 
 void ZGameScene::RegisterGameClasses() {
-    for (const ZGameClass& c : kGameClasses)
-        if (c.makePrototype)
+    for (const ZGameClass& c : kGameClasses) {
+        if (!c.makePrototype)
+            continue;
+        if (!settings.map.empty() && std::strcmp(c.name, "ZObjSchool") == 0) {
+            mapOption = new ZLevelMapOption(settings.map);
+            RegisterClass(mapOption, c.name);
+        } else {
             RegisterClass(c.makePrototype(), c.name);
+        }
+    }
     // Cameras drive the scene's one view.
     if (auto* camera = dynamic_cast<ZObjCamera*>(FindClass("ZObjCamera")))
         camera->SetView(view);

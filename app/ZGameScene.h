@@ -10,6 +10,7 @@
 #include "ui/ZActionMapInput.h"
 #include "world/ZWorld.h"
 
+class ZLevelMapOption;
 class ZRenderer;
 class ZView;
 
@@ -17,7 +18,7 @@ class ZView;
 // picture is saved when the video device cannot do it itself.
 struct ZGameSceneSettings {
     std::string startScript;    // empty: the interpreter's own start script
-    std::string map;            // a level file to create after start-up
+    std::string map;            // the level file of every level the scripts create
     int64_t frames = 0;         // end after this many updates (0: no limit)
     std::vector<int64_t> shots; // a screenshot after each of these updates
     ZNetStart net;              // a network session to host or join after start-up
@@ -73,6 +74,8 @@ class ZGameScene : public ZScene, public ZWorld {
     ZRenderer* renderer;
     ZGameSceneSettings settings;
     ZView* view = nullptr;
+    // The level prototype while a map is named (owned by the class registry).
+    ZLevelMapOption* mapOption = nullptr;
     float fovCurrent = kStartFov;
     float fovDelta = 0.0f;
     float fovStart = kStartFov;

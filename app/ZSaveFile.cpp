@@ -22,7 +22,16 @@ bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::stri
         reason = "no file or text";
         return false;
     }
-    if (length + 1 > kSaveTextCapacity) {
+    // Saved games are text files: each line ends in a carriage return and a line feed (the
+    // reader takes either ending).
+    std::string lines;
+    lines.reserve(length + length / 16);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            lines += '\r';
+        lines += text[i];
+    }
+    if (lines.size() + 1 > kSaveTextCapacity) {
         reason = "the saved game is larger than 1 MiB";
         return false;
     }
@@ -35,7 +44,8 @@ bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::stri
     }
     char description[kSaveDescriptionSize] = {};
     std::memcpy(description, "unknown", 7);
-    const ZFilePiece pieces[] = {{description, sizeof description}, {text, length}, {"", 1}};
+    const ZFilePiece pieces[] = {
+        {description, sizeof description}, {lines.data(), lines.size()}, {"", 1}};
     return ZReplaceFile(target, pieces, 3, &reason);
 }
 

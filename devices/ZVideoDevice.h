@@ -97,6 +97,9 @@ constexpr int32_t LastLightMap = 63;
 constexpr int32_t FirstTexture = 64;
 } // namespace ZTex
 
+// The name of the software rasteriser's descriptor, the one video device that needs no GL.
+constexpr const char* kSoftwareVideoName = "SoftwareRenderer";
+
 // Command codes of ZVideoDevice::Command (code, first, second). The software devices answer
 // every code with 0; the hardware devices answer 1 unless a row says otherwise.
 namespace ZVideoCommand {

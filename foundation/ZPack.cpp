@@ -178,76 +178,58 @@ int32_t ZPackFile::Fetch(int32_t offset, uint8_t* destination, int32_t count) {
     return pack->ReadAt(dataOffset + offset, destination, count);
 }
 
+namespace {
+
+// A group is a flag byte and eight tokens: at most 17 bytes in, 8 x 17 = 136 out.
+constexpr int32_t kGroupIn = 17;
+constexpr int32_t kGroupOut = 136;
+// A copy writes whole 16-byte blocks, up to this many bytes past its end.
+constexpr int32_t kOverrun = 16;
+constexpr int32_t kBufferSize = ZPackLzFile::kHistory + ZPackLzFile::kSpan;
+
+// The history window is addressed modulo its size, so a distance of 0 reads the byte decoded
+// a whole window earlier.
+int32_t CopyDistance(int32_t word) {
+    const int32_t distance = word & 0x0FFF;
+    return distance ? distance : ZPackLzFile::kHistory;
+}
+
+} // namespace
+
 ZPackLzFile::ZPackLzFile(ZPack* pack, const ZPackEntry& entry, int32_t windowSize)
-    : packed(pack, entry, windowSize), unpackedLength(entry.unpackedLength) {
-    // Distances reaching before the first byte read zeros.
-    std::memset(history, 0, sizeof history);
+    : packed(pack, entry, windowSize), unpackedLength(entry.unpackedLength),
+      buffer(new uint8_t[kBufferSize + kOverrun]) {
+    Restart();
 }
 
 void ZPackLzFile::Restart() {
     packed.Seek(0, 0);
-    handed = decoded = groupStart = 0;
+    handed = decoded = 0;
     exhausted = false;
-    std::memset(history, 0, sizeof history);
+    // Distances reaching before the first byte read zeros.
+    std::memset(buffer.get(), 0, kHistory);
+    end = kHistory;
 }
 
-void ZPackLzFile::CopyMatch(int32_t p, int32_t distance, int32_t length) {
-    constexpr int32_t mask = kHistory - 1;
-    const int32_t from = (p - distance) & mask;
-    const int32_t to = p & mask;
-    if (distance >= length && from + length <= kHistory && to + length <= kHistory) {
-        std::memcpy(history + to, history + from, static_cast<size_t>(length));
-    } else {
-        // Overlapping copies repeat the bytes just written; both ends may wrap.
-        for (int32_t k = 0; k < length; ++k)
-            history[(to + k) & mask] = history[(from + k) & mask];
-    }
-}
-
-bool ZPackLzFile::DecodeGroup() {
-    if (decoded >= unpackedLength || exhausted)
-        return false;
-    constexpr int32_t mask = kHistory - 1;
-    groupStart = decoded;
-    // Fast path: a whole group (at most 17 bytes in, 136 out) lies in the window and fits
-    // before the end of the content, so no byte needs its own checks.
-    int32_t available = 0;
-    const uint8_t* in = packed.Peek(&available);
-    if (available >= 17 && unpackedLength - decoded >= 136) {
-        const uint8_t* start = in;
-        int32_t flags = *in++;
-        int32_t p = decoded;
-        for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
-            if (!(flags & 1)) {
-                history[p++ & mask] = *in++;
-                continue;
-            }
-            const int32_t word = in[0] | in[1] << 8;
-            in += 2;
-            const int32_t distance = word & 0x0FFF;
-            const int32_t length = (word >> 12) + 2;
-            CopyMatch(p, distance, length);
-            p += length;
-        }
-        packed.Skip(static_cast<int32_t>(in - start));
-        decoded = p;
-        return true;
-    }
+// One group with every byte checked: near the end of the data, of the content or of the
+// packed window.
+bool ZPackLzFile::DecodeSlowGroup() {
     int32_t flags = packed.NextByte();
     if (flags < 0) {
         exhausted = true;
         return false;
     }
-    int32_t p = decoded;
-    for (int bit = 0; bit < 8 && p < unpackedLength; ++bit, flags >>= 1) {
+    const int32_t start = decoded;
+    uint8_t* out = buffer.get() + end;
+    for (int bit = 0; bit < 8 && decoded < unpackedLength; ++bit, flags >>= 1) {
         if (!(flags & 1)) {
             int32_t literal = packed.NextByte();
             if (literal < 0) {
                 exhausted = true;
                 break;
             }
-            history[p & mask] = static_cast<uint8_t>(literal);
-            ++p;
+            *out++ = static_cast<uint8_t>(literal);
+            ++decoded;
             continue;
         }
         int32_t low = packed.NextByte();
@@ -257,43 +239,100 @@ bool ZPackLzFile::DecodeGroup() {
             break;
         }
         const int32_t word = low | high << 8;
-        const int32_t distance = word & 0x0FFF;
-        const int32_t length = std::min((word >> 12) + 2, unpackedLength - p);
-        CopyMatch(p, distance, length);
-        p += length;
+        const int32_t length = std::min((word >> 12) + 2, unpackedLength - decoded);
+        const uint8_t* from = out - CopyDistance(word);
+        // Front to back: a copy overlapping itself repeats the bytes just written.
+        for (int32_t k = 0; k < length; ++k)
+            out[k] = from[k];
+        out += length;
+        decoded += length;
     }
-    decoded = p;
-    return decoded > groupStart;
+    end += decoded - start;
+    return decoded > start;
+}
+
+bool ZPackLzFile::Decode(int32_t want) {
+    if (decoded >= unpackedLength || exhausted)
+        return false;
+    if (end + kGroupOut > kBufferSize) {
+        // Only the history window needs keeping: callers decode once every decoded byte
+        // was handed out (or, seeking, before moving the position to the new end).
+        std::memmove(buffer.get(), buffer.get() + end - kHistory, kHistory);
+        end = kHistory;
+    }
+    // Whole groups whose input lies in the packed window and whose output fits before the end
+    // of the content and of the buffer need no check per byte.
+    int32_t available = 0;
+    const uint8_t* const inStart = packed.Peek(&available);
+    const uint8_t* in = inStart;
+    uint8_t* out = buffer.get() + end;
+    uint8_t* const outStart = out;
+    const int32_t room = std::min(kBufferSize - end, unpackedLength - decoded) - kGroupOut;
+    const bool fast = available >= kGroupIn && room >= 0;
+    // The last input and output positions a group may start at.
+    const uint8_t* const inLast = fast ? inStart + available - kGroupIn : inStart;
+    uint8_t* const outLast = outStart + (fast ? std::min(room, want - 1) : 0);
+    while (fast && in <= inLast && out <= outLast) {
+        int32_t flags = *in++;
+        if (flags == 0) {
+            std::memcpy(out, in, 8);
+            in += 8;
+            out += 8;
+            continue;
+        }
+        for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+            if (!(flags & 1)) {
+                *out++ = *in++;
+                continue;
+            }
+            const int32_t word = in[0] | in[1] << 8;
+            in += 2;
+            const int32_t distance = CopyDistance(word);
+            const int32_t length = (word >> 12) + 2;
+            const uint8_t* from = out - distance;
+            if (distance >= kOverrun) {
+                // Blocks of 16 bytes never overlap at such distances; the bytes written past
+                // the copy's end are decoded over later.
+                std::memcpy(out, from, kOverrun);
+                if (length > kOverrun)
+                    out[kOverrun] = from[kOverrun];
+            } else {
+                for (int32_t k = 0; k < length; ++k)
+                    out[k] = from[k];
+            }
+            out += length;
+        }
+    }
+    if (out != outStart) {
+        packed.Skip(static_cast<int32_t>(in - inStart));
+        decoded += static_cast<int32_t>(out - outStart);
+        end += static_cast<int32_t>(out - outStart);
+        return true;
+    }
+    return DecodeSlowGroup();
 }
 
 int32_t ZPackLzFile::Read(void* destination, int32_t count) {
     auto* out = static_cast<uint8_t*>(destination);
     int32_t done = 0;
     while (done < count) {
-        if (handed == decoded && !DecodeGroup())
+        if (handed == decoded && !Decode(count - done))
             break;
-        const int32_t at = handed & (kHistory - 1);
-        const int32_t run = std::min({count - done, decoded - handed, kHistory - at});
-        std::memcpy(out + done, history + at, static_cast<size_t>(run));
+        const int32_t run = std::min(count - done, decoded - handed);
+        std::memcpy(out + done, buffer.get() + end - (decoded - handed), static_cast<size_t>(run));
         handed += run;
         done += run;
     }
     return done;
 }
 
-int32_t ZPackLzFile::GetChar() {
-    if (handed == decoded && !DecodeGroup())
-        return -1;
-    return history[handed++ & (kHistory - 1)];
-}
-
 void ZPackLzFile::Seek(int32_t offset, int32_t origin) {
     const int32_t target = ZSeekTarget(handed, unpackedLength, offset, origin);
-    // Bytes still held by the history window need no decoding; only a target further back
-    // restarts from the entry's first byte.
-    if (target < decoded - kHistory)
+    // Bytes still held by the buffer need no decoding; only a target further back restarts
+    // from the entry's first byte.
+    if (target < decoded - end)
         Restart();
-    while (decoded < target && DecodeGroup()) {
+    while (decoded < target && Decode(target - decoded)) {
     }
     handed = std::min(target, decoded);
 }

@@ -83,15 +83,22 @@ class ZPackFile final : public ZWindowFile {
     int32_t dataOffset;
 };
 
-// An LZ-compressed entry, decoded one flag group at a time into a history window.
+// An LZ-compressed entry. The content is decoded into one straight buffer behind which the
+// last kHistory bytes (the history window that copies read from) always stay; when the buffer
+// is full its last kHistory bytes move to its front. Decoding runs many flag groups at a time.
 class ZPackLzFile final : public ZFile {
   public:
     static constexpr int32_t kHistory = 8192;
+    static constexpr int32_t kSpan = 65536; // decoded bytes held beyond the history
 
     ZPackLzFile(ZPack* pack, const ZPackEntry& entry, int32_t windowSize);
 
     int32_t Read(void* destination, int32_t count) override;
-    int32_t GetChar() override;
+    int32_t GetChar() override {
+        if (handed == decoded && !Decode(kSpan))
+            return -1;
+        return Held(handed++);
+    }
     void Seek(int32_t offset, int32_t origin) override;
     int32_t Tell() override { return handed; }
 
@@ -100,15 +107,19 @@ class ZPackLzFile final : public ZFile {
     bool Truncated() const { return exhausted && decoded < unpackedLength; }
 
   private:
-    bool DecodeGroup();
-    void CopyMatch(int32_t p, int32_t distance, int32_t length);
+    // Decodes whole groups until at least `want` more bytes are decoded, the buffer is full or
+    // the content ends; false when nothing was decoded.
+    bool Decode(int32_t want);
+    bool DecodeSlowGroup();
     void Restart();
+    // The decoded byte at content position p (one the buffer holds).
+    uint8_t Held(int32_t p) const { return buffer[end - (decoded - p)]; }
 
     ZPackFile packed;
     int32_t unpackedLength;
-    int32_t handed = 0;     // bytes given to the caller (the position)
-    int32_t decoded = 0;    // bytes decoded so far
-    int32_t groupStart = 0; // decoded count when the current flag group began
+    int32_t handed = 0;  // bytes given to the caller (the position)
+    int32_t decoded = 0; // bytes decoded so far
+    int32_t end;         // buffer index of the byte after the last decoded one
     bool exhausted = false;
-    uint8_t history[kHistory];
+    std::unique_ptr<uint8_t[]> buffer;
 };

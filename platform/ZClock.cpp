@@ -19,3 +19,13 @@ void ZSleepMilliseconds(uint32_t milliseconds) {
                static_cast<long>(milliseconds % 1000) * 1000000L};
     nanosleep(&t, nullptr);
 }
+
+void ZSleepMicroseconds(uint32_t microseconds) {
+    if (microseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec t{static_cast<time_t>(microseconds / 1000000),
+               static_cast<long>(microseconds % 1000000) * 1000L};
+    nanosleep(&t, nullptr);
+}

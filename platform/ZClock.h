@@ -7,3 +7,6 @@ uint32_t ZTimeGetTime();
 
 // Gives the processor away for about the given time (0: just yields).
 void ZSleepMilliseconds(uint32_t milliseconds);
+
+// Gives the processor away for about the given time in microseconds (0: just yields).
+void ZSleepMicroseconds(uint32_t microseconds);

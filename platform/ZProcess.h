@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Starting other programs and watching them end, without a shell and without ever blocking.
+// Starting other programs and watching them end, without a shell; only ZRunProgram waits.
 using ZProcessId = int32_t;
 
 // What went wrong when a program could not be started.
@@ -27,8 +28,16 @@ enum class ZProcessState { Running, Exited, Unknown };
 // (128 + signal when a signal ended it) and the process is gone from the system's table.
 ZProcessState ZPollProcess(ZProcessId process, int32_t* exitCode);
 
+// Runs the program to its end, collecting at most maxOutput bytes of its standard output in
+// output (the rest is read and dropped); its standard error is ours. Unlike ZSpawnProcess this
+// waits, for helper programs that answer at once. True when it ended with code 0.
+bool ZRunProgram(const ZSpawnRequest& request, std::string& output, size_t maxOutput);
+
 // The folder holding the running program ("/usr/games"), empty when the system does not say.
 std::string ZProgramFolder();
+// The folder of the library or program holding the code address, links followed (its
+// companions lie there); empty when the system does not say.
+std::string ZModuleFolder(const void* address);
 
 // True when a library of the system's library path loads and exports the symbol.
 bool ZSystemLibraryExports(const char* library, const char* symbol);

@@ -18,6 +18,7 @@ constexpr size_t ClassNameSize = 64;
 struct WindowClass {
     char name[ClassNameSize];
     ZWindowProc procedure;
+    bool gl; // its windows can take a GL context
 };
 
 struct WindowRecord {
@@ -80,13 +81,13 @@ void ForgetWindow(WindowRecord* record) {
 
 } // namespace
 
-bool ZRegisterWindowClass(const char* className, ZWindowProc procedure) {
+bool ZRegisterWindowClass(const char* className, ZWindowProc procedure, bool gl) {
     if (!className || !procedure || std::strlen(className) >= ClassNameSize)
         return false;
     int32_t index = FindClass(className);
     if (index >= 0) {
         g_classes[index].procedure = procedure;
-        return true;
+        return true; // the class keeps the kind of windows it was first registered with
     }
     for (index = 0; index < MaxClasses && g_classes[index].procedure; ++index) {
     }
@@ -103,11 +104,12 @@ bool ZRegisterWindowClass(const char* className, ZWindowProc procedure) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // Windows are made for GL use, and GL devices are destroyed after the main window: the GL
-    // library must stay loaded as long as the class does.
-    g_classHoldsGl[index] = SDL_GL_LoadLibrary(nullptr) == 0;
+    // Windows for GL use: GL devices are destroyed after the main window, so the GL library must
+    // stay loaded as long as the class does. A class without GL loads none of it.
+    g_classHoldsGl[index] = gl && SDL_GL_LoadLibrary(nullptr) == 0;
     std::strcpy(g_classes[index].name, className);
     g_classes[index].procedure = procedure;
+    g_classes[index].gl = gl;
     return true;
 }
 
@@ -150,9 +152,11 @@ ZWindowHandle ZCreateWindow(const char* className, const char* title, int32_t cl
     char utf8Title[512];
     ZCp949ToUtf8(title ? title : "", utf8Title, sizeof utf8Title);
     const uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    SDL_Window* window =
-        SDL_CreateWindow(utf8Title, x, y, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
-    if (!window) // no GL on this display: software devices can still present
+    SDL_Window* window = nullptr;
+    if (g_classes[classIndex].gl)
+        window =
+            SDL_CreateWindow(utf8Title, x, y, clientWidth, clientHeight, flags | SDL_WINDOW_OPENGL);
+    if (!window) // no GL wanted, or none on this display: software devices can still present
         window = SDL_CreateWindow(utf8Title, x, y, clientWidth, clientHeight, flags);
     if (!window)
         return nullptr;

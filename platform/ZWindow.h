@@ -11,8 +11,10 @@ using ZWindowProc = int32_t (*)(ZWindowHandle window, uint32_t message, uint32_t
                                 int32_t lParam);
 
 // Brings up the display connection and remembers the procedure under the class name.
-// Registering a name again replaces its procedure. False when there is no display.
-bool ZRegisterWindowClass(const char* className, ZWindowProc procedure);
+// Registering a name again replaces its procedure. gl: the class's windows can take a GL
+// context (the GL library is loaded for them); without it no GL is loaded at all. False when
+// there is no display.
+bool ZRegisterWindowClass(const char* className, ZWindowProc procedure, bool gl = true);
 // Destroys (silently) any window of the class that is left and drops the display connection
 // taken by the registration.
 void ZUnregisterWindowClass(const char* className);

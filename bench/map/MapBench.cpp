@@ -1,11 +1,14 @@
 // World maps: load time with and without side files, traces per second, the visibility walk,
-// and frames per second drawing from the start through the software and GL devices.
+// and frames per second drawing from the start through the software and GL devices, textured
+// (the version-29 map's textures index the game's palette, data/test/quake.pal), at equal pixel
+// counts and at the game's own half size for the software device.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -100,17 +103,34 @@ void Trace(benchmark::State& state) {
 // Argument: 0 the point hull (rays), 1 to 3 the collision hulls.
 BENCHMARK(Trace)->DenseRange(0, 3);
 
+// The game's palette, where a map loading from the current folder looks for it.
+struct PaletteFolder {
+    dusk::test::TempDir dir;
+    PaletteFolder() {
+        std::filesystem::create_directories(dir.File("data/test"));
+        dusk::test::WriteFile(dir.File("data/test/quake.pal"),
+                              dusk::test::ReadFile(DUSK_TESTDATA_DIR "/maps/quake.pal"));
+    }
+};
+
 struct Scene {
     ZRenderer renderer;
     std::unique_ptr<ZWorldMap> map;
     std::unique_ptr<ZView> view;
+    int32_t textured = 0; // textures that loaded (0 means untextured faces)
 
     bool Open(ZVideoDevice* device) {
         renderer.video = device;
         ZInstallMapMakers(renderer);
-        map.reset(renderer.LoadWorld(kMap.c_str()));
+        {
+            PaletteFolder palette;
+            dusk::test::ScopedChdir into(palette.dir.Path());
+            map.reset(renderer.LoadWorld(kMap.c_str()));
+        }
         if (!map)
             return false;
+        for (const ZMapTexture& t : map->Textures())
+            textured += t.handle != 0;
         map->SetGamma(1.5f);
         view.reset(renderer.CreateView("perspective"));
         view->SetFov(60.0f * 364.0889f);
@@ -146,13 +166,17 @@ void BM_VisibilityWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_VisibilityWalk)->Unit(benchmark::kMicrosecond);
 
-void DrawFrames(benchmark::State& state, ZVideoDevice* device) {
+void DrawFrames(benchmark::State& state, ZVideoDevice* device, int width, int height) {
     if (!zbench::HaveOutsideData(state))
         return;
     const long before = zbench::StatusKiB("VmHWM:");
     Scene scene;
     if (!scene.Open(device)) {
         state.SkipWithError("map missing");
+        return;
+    }
+    if (scene.textured == 0) {
+        state.SkipWithError("no texture loaded: the palette is missing");
         return;
     }
     int64_t frames = 0;
@@ -164,16 +188,26 @@ void DrawFrames(benchmark::State& state, ZVideoDevice* device) {
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["faces"] = scene.map->FacesDrawn();
+    state.counters["textures"] = scene.textured;
+    state.counters["pixels"] = double(width) * double(height);
     state.counters["peak_MiB"] = double(zbench::StatusKiB("VmHWM:")) / 1024.0;
     state.counters["grown_MiB"] = double(zbench::StatusKiB("VmHWM:") - before) / 1024.0;
 }
 
+// Argument: the picture's width (its height is three quarters of it). 640 is the GL device's
+// picture in a 640 x 480 window, the same pixel count; 320 the game's own figure, as the window
+// device draws at half the window's size.
 void BM_DrawSoftware(benchmark::State& state) {
-    // The software device draws at half the window size, as its window device does.
-    ZSoftwareDevice device(320, 240);
-    DrawFrames(state, &device);
+    const int width = static_cast<int>(state.range(0));
+    ZSoftwareDevice device(width, width * 3 / 4);
+    DrawFrames(state, &device, width, width * 3 / 4);
 }
-BENCHMARK(BM_DrawSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawSoftware)
+    ->ArgName("width")
+    ->Arg(640)
+    ->Arg(320)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DrawGL(benchmark::State& state) {
     if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -188,7 +222,7 @@ void BM_DrawGL(benchmark::State& state) {
         if (!device)
             state.SkipWithError("no GL device");
         else
-            DrawFrames(state, device.get());
+            DrawFrames(state, device.get(), 640, 480);
     }
     if (window)
         SDL_DestroyWindow(window);

@@ -15,6 +15,7 @@
 #include "bench/support/BenchMemory.h"
 #include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
+#include "plugin/software/ZSoftwareWindowDevice.h"
 #include "plugin/video/ZD3DDevice.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "tests/support/TestSupport.h"
@@ -171,10 +172,33 @@ void BM_SoftwareLayeredScene(benchmark::State& state) {
     LayeredScene(state, &device);
 }
 
+// range(0): threads (0: the device's own choice, DUSK_SOFT_THREADS or one per processor).
 void BM_SoftwareScene(benchmark::State& state) {
     const long baseline = Baseline();
-    ZSoftwareDevice device(kWidth, kHeight);
+    ZSoftwareDevice device(kWidth, kHeight, ZPixelLayout(), static_cast<int>(state.range(0)));
+    state.counters["threads"] = device.Threads();
     DrawScene(state, &device, baseline);
+}
+
+// The same pixel count as the GL device, presented as the game presents it: the window device
+// in a window twice the GL window's size (its picture is half the client size).
+void BM_SoftwareWindowScene(benchmark::State& state) {
+    const long baseline = Baseline();
+    if (!dusk::test::EnsureDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 2 * kWidth, 2 * kHeight, 0);
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    {
+        ZSoftwareWindowDevice device(ZWindowFromSdl(window));
+        state.counters["threads"] = device.Threads();
+        DrawScene(state, &device, baseline);
+    }
+    SDL_DestroyWindow(window);
 }
 
 BENCHMARK(BM_GLScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
@@ -182,6 +206,14 @@ BENCHMARK(BM_GLMultipassScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Use
 BENCHMARK(BM_GLSceneDeviceMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_GLLayeredScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_SoftwareLayeredScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_SoftwareScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_SoftwareScene)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK(BM_SoftwareWindowScene)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace

@@ -129,8 +129,10 @@ void ZInputSource::Push(uint32_t offset, uint32_t data, uint32_t sdlTicks) {
     }
     uint32_t stamp = ToAppTime(sdlTicks);
     // A capped record may carry an earlier stamp than one ahead of it that waits for a later
-    // step; records are applied in order, so it simply waits behind that one.
-    if (capping && static_cast<int32_t>(stamp - capTime) > 0)
+    // step; records are applied in order, so it simply waits behind that one. The difference
+    // is signed so that it holds across the clock's wrap.
+    const int32_t late = static_cast<int32_t>(stamp - capTime);
+    if (capping && late > 0 && late <= static_cast<int32_t>(kOnTimeMs))
         stamp = capTime;
     buffer[(first + count) % capacity] = {offset, data, stamp, sequence++};
     ++count;

@@ -47,11 +47,15 @@ class ZInputSource {
     Status GetDeviceData(ZInputRecord* out, int32_t* count);
 
     // Reads what the window system has queued for the program, the way a poll reads the
-    // device's own buffer. Records that arrive here are stamped no later than stepTime: they
-    // came in before the poll of that step, and stamping them with the moment they were pumped
-    // (after the step's scheduled time) would hold every key pressed while the loop waited for
-    // the step over to the next one.
+    // device's own buffer. Records arrive stamped with the moment they were pumped, the first
+    // the program knows of them. A poll that runs on its step's time (at most kOnTimeMs after
+    // it) stamps them no later than stepTime: the loop waited for the step until then, and
+    // holding every key pressed meanwhile over to the next step would delay it for nothing. A
+    // late poll, one of a catch-up burst after a slow update, keeps the pumped stamps: its
+    // step's time lies before the program could have known of those keys, so they wait for
+    // the first step scheduled after they came in.
     void Fetch(uint32_t stepTime);
+    static constexpr uint32_t kOnTimeMs = 8;
     // The function Fetch pumps with (SDL_PumpEvents); a measurement can put its own in front.
     static void SetPump(void (*pump)());
 

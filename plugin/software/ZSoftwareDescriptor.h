@@ -6,7 +6,7 @@
 // software window or full-screen device.
 class ZSoftwareDescriptor : public ZVideoDevice {
   public:
-    const char* GetName() override { return "SoftwareRenderer"; }
+    const char* GetName() override { return kSoftwareVideoName; }
     const char* GetModeList() override;
     // "WindowMode" (any letter case) makes the window device bound to the window; any other
     // mode is read as "w%d h%d ..." (the number after the first 'w' and after the first 'h')

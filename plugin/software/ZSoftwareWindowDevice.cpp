@@ -14,6 +14,9 @@ void ZSoftwareWindowDevice::ClientSize(ZWindowHandle window, int& width, int& he
 
 ZSoftwareWindowDevice::ZSoftwareWindowDevice(ZWindowHandle handle)
     : ZSoftwareDevice(0, 0), window(handle) {
+    // The window surface is then plain memory shown by the window system, not a texture of a
+    // GL context made behind the presenter (which would load the whole GL driver).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int w = 0, h = 0;
     ClientSize(window, w, h);
     MakeBuffers(w / 2, h / 2);

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int64_t One = 65536;
-constexpr int TexMask = 127;
 
 // Rounded 16.16 value of a float.
 int64_t Fixed(double value) {
@@ -58,6 +57,29 @@ uint16_t ZSpanWalker::Modulate(uint32_t texel, uint32_t light) const {
     return static_cast<uint16_t>(out);
 }
 
+int ZSpanWalker::Row(float y) {
+    return static_cast<int>(std::floor(Bounded(y, MaxCoordinate) + 0.5f));
+}
+
+bool ZSpanWalker::Advance(Side& side, int y, int to, int count) const {
+    while (y < to) {
+        if (y + 1 > side.yEnd) {
+            if (!NextEdge(side, count))
+                return false;
+            for (int q = 0; q < QCount; ++q)
+                side.value[q] += side.step[q];
+            ++y;
+            continue;
+        }
+        // Whole rows of the same edge at once: n additions of the step are one product.
+        const int64_t n = std::min(to, side.yEnd) - y;
+        for (int q = 0; q < QCount; ++q)
+            side.value[q] += side.step[q] * n;
+        y += static_cast<int>(n);
+    }
+    return true;
+}
+
 bool ZSpanWalker::NextEdge(Side& side, int count) const {
     while (side.remaining > 0) {
         int next = side.cur + side.dir;
@@ -86,7 +108,7 @@ bool ZSpanWalker::NextEdge(Side& side, int count) const {
 }
 
 uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* vertices,
-                                  const uint16_t* tex, const uint16_t* light, bool additive,
+                                  ZTexelBlock tex, ZTexelBlock light, bool additive,
                                   uint32_t bias) {
     if (!vertices || !target.colour || !target.depth || target.width <= 0 || target.height <= 0)
         return 0;
@@ -98,11 +120,16 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
     if (count == 0)
         return 0;
 
-    if (!tex && light)
+    // A light map alone takes the texture's place, and with it its own coordinates.
+    const bool lightOnly = !tex && light;
+    if (lightOnly)
         std::swap(tex, light);
     texture = tex;
     lightMap = light;
     mode = light ? ModeLightMap : (tex ? ModeTexture : ModeColour);
+    // Coordinates are scaled by each block's size less one.
+    const double uScale = tex.Width() - 1, vScale = tex.Height() - 1;
+    const double luScale = light.Width() - 1, lvScale = light.Height() - 1;
     additiveMode = additive;
 
     const int64_t depthBase = static_cast<int64_t>(bias) << 16;
@@ -112,16 +139,16 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
         const ZVertex& p = *vertices[i];
         const float x = Bounded(p.sx, MaxCoordinate);
         const float y = Bounded(p.sy, MaxCoordinate);
-        vertexY[i] = static_cast<int>(std::floor(y + 0.5f));
+        vertexY[i] = Row(y);
         int64_t* f = fixedValue[i];
         f[QX] = Fixed(x);
         // The depth is clamped to what 16 bits hold: z = 1 at the first bias would wrap to 0.
         f[QZ] = std::clamp<int64_t>(depthBase + Fixed(double(Bounded(p.sz, 16.0f)) * 4096.0), 0,
                                     depthMax);
-        f[QU] = Fixed(double(Bounded(p.u, 1.0e6f)) * TexMask);
-        f[QV] = Fixed(double(Bounded(p.v, 1.0e6f)) * TexMask);
-        f[QLU] = Fixed(double(Bounded(p.lu, 1.0e6f)) * TexMask);
-        f[QLV] = Fixed(double(Bounded(p.lv, 1.0e6f)) * TexMask);
+        f[QU] = Fixed(double(Bounded(lightOnly ? p.lu : p.u, 1.0e6f)) * uScale);
+        f[QV] = Fixed(double(Bounded(lightOnly ? p.lv : p.v, 1.0e6f)) * vScale);
+        f[QLU] = Fixed(double(Bounded(p.lu, 1.0e6f)) * luScale);
+        f[QLV] = Fixed(double(Bounded(p.lv, 1.0e6f)) * lvScale);
         f[QR] = int64_t((p.colour >> 16) & 0xFF) << 16;
         f[QG] = int64_t((p.colour >> 8) & 0xFF) << 16;
         f[QB] = int64_t(p.colour & 0xFF) << 16;
@@ -132,7 +159,9 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
         if (i == 0 || vertexY[i] > bottomY)
             bottomY = vertexY[i];
     }
-    if (topY >= target.height || bottomY < 0)
+    const int firstRow = std::max(target.firstRow, 0);
+    const int lastRow = std::min({bottomY, target.height - 1, target.lastRow});
+    if (topY > lastRow || bottomY < firstRow)
         return 0;
 
     if (topY == bottomY) {
@@ -154,11 +183,15 @@ uint64_t ZSpanWalker::DrawPolygon(const ZSpanTarget& target, ZVertex* const* ver
     a.remaining = b.remaining = count - 1;
     if (!NextEdge(a, count) || !NextEdge(b, count))
         return 0;
+    // Rows above the picture or the band are not drawn: the sides go straight to the first row
+    // that is.
+    const int startRow = std::max(topY, firstRow);
+    if (startRow > topY &&
+        (!Advance(a, topY, startRow, count) || !Advance(b, topY, startRow, count)))
+        return 0;
     uint64_t drawn = 0;
-    const int lastRow = std::min(bottomY, target.height - 1);
-    for (int y = topY; y <= lastRow; ++y) {
-        if (y >= 0)
-            drawn += Span(target, y, a.value, b.value);
+    for (int y = startRow; y <= lastRow; ++y) {
+        drawn += Span(target, y, a.value, b.value);
         if (y == bottomY)
             break;
         for (Side* side : {&a, &b}) {
@@ -197,8 +230,8 @@ uint64_t ZSpanWalker::Span(const ZSpanTarget& target, int y, const int64_t* left
     if (xr >= target.width)
         xr = target.width - 1;
 
-    // Texture coordinates only matter modulo 128 texels, so they run in wrapping 32-bit
-    // arithmetic; depth stays inside 0..0xFFFF.FFFF by construction.
+    // Texture coordinates only matter modulo the block's size (at most 256 texels), so they
+    // run in wrapping 32-bit arithmetic; depth stays inside 0..0xFFFF.FFFF by construction.
     SpanArgs s;
     const size_t offset = static_cast<size_t>(y) * target.width + xl;
     s.colour = target.colour + offset;
@@ -220,8 +253,14 @@ uint64_t ZSpanWalker::Span(const ZSpanTarget& target, int y, const int64_t* left
     s.dr = static_cast<int32_t>(step[QR]);
     s.dg = static_cast<int32_t>(step[QG]);
     s.db = static_cast<int32_t>(step[QB]);
-    s.texture = texture;
-    s.lightMap = lightMap;
+    s.texture = texture.texels;
+    s.lightMap = lightMap.texels;
+    s.uMask = static_cast<uint32_t>(texture.Width() - 1);
+    s.vMask = static_cast<uint32_t>(texture.Height() - 1);
+    s.uShift = texture.widthShift;
+    s.luMask = static_cast<uint32_t>(lightMap.Width() - 1);
+    s.lvMask = static_cast<uint32_t>(lightMap.Height() - 1);
+    s.luShift = lightMap.widthShift;
 
     if (layout.IsDefault555())
         return Dispatch<true>(s);
@@ -247,8 +286,9 @@ template <bool k555> uint64_t ZSpanWalker::Dispatch(const SpanArgs& s) const {
 
 namespace {
 
-inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
-    return ((v >> (16 - 7)) & (TexMask << 7)) | ((u >> 16) & TexMask);
+inline uint32_t TexelIndex(uint32_t u, uint32_t v, uint32_t uMask, uint32_t vMask,
+                           uint32_t uShift) {
+    return (((v >> 16) & vMask) << uShift) | ((u >> 16) & uMask);
 }
 
 } // namespace
@@ -274,6 +314,8 @@ uint64_t ZSpanWalker::SpanLoop(const SpanArgs& a) const {
     const uint16_t* modR = modulate[0].data();
     const uint16_t* modG = modulate[1].data();
     const uint16_t* modB = modulate[2].data();
+    const uint32_t uMask = a.uMask, vMask = a.vMask, uShift = a.uShift;
+    const uint32_t luMask = a.luMask, lvMask = a.lvMask, luShift = a.luShift;
 
     for (int i = 0; i < n; ++i) {
         const uint32_t newDepth = z >> 16;
@@ -285,10 +327,10 @@ uint64_t ZSpanWalker::SpanLoop(const SpanArgs& a) const {
                         ((static_cast<uint32_t>(g) >> (24 - widthG)) << posG) |
                         ((static_cast<uint32_t>(b) >> (24 - widthB)) << posB);
             } else if constexpr (kMode == ModeTexture) {
-                pixel = a.texture[TexelIndex(u, v)];
+                pixel = a.texture[TexelIndex(u, v, uMask, vMask, uShift)];
             } else {
-                const uint32_t t = a.texture[TexelIndex(u, v)];
-                const uint32_t l = a.lightMap[TexelIndex(lu, lv)];
+                const uint32_t t = a.texture[TexelIndex(u, v, uMask, vMask, uShift)];
+                const uint32_t l = a.lightMap[TexelIndex(lu, lv, luMask, lvMask, luShift)];
                 pixel =
                     uint32_t(modR[(((t >> posR) & fieldR) << widthR) | ((l >> posR) & fieldR)]) |
                     uint32_t(modG[(((t >> posG) & fieldG) << widthG) | ((l >> posG) & fieldG)]) |
@@ -339,7 +381,8 @@ void ZSpanWalker::DrawLine(const ZSpanTarget& target, const ZVertex& from, const
     int64_t x = x0, y = y0;
     for (int64_t i = 0; i <= steps; ++i, x += sx, y += sy) {
         const int px = RoundToPixel(x), py = RoundToPixel(y);
-        if (px >= 0 && py >= 0 && px < target.width && py < target.height)
+        if (px >= 0 && py >= target.firstRow && py >= 0 && px < target.width &&
+            py < target.height && py <= target.lastRow)
             target.colour[static_cast<size_t>(py) * target.width + px] = white;
     }
 }

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "devices/ZVertex.h"
 #include "plugin/software/ZPixelLayout.h"
+#include "plugin/software/ZTexelBlock.h"
 
 // The buffers one primitive is drawn into: colour and depth, width x height, top row first.
+// Only the rows firstRow..lastRow are written (a band of the picture); every pixel in them comes
+// out exactly as when the whole picture is drawn at once.
 struct ZSpanTarget {
     uint16_t* colour = nullptr;
     uint16_t* depth = nullptr;
     int width = 0;
     int height = 0;
+    int firstRow = 0;
+    int lastRow = INT_MAX;
 };
 
 // The software rasteriser's polygon and line drawing.
@@ -21,7 +27,8 @@ struct ZSpanTarget {
 // list positions, one scan line at a time, top and bottom rows included. Along the edges x,
 // depth, texture coordinates and vertex colour step in 16.16 fixed point; across each span they
 // step linearly from the left edge to the right edge, both ends included. Texture coordinates are
-// scaled by 127 and wrap at 128; there is no perspective correction. A pixel is written when the
+// scaled by the texture's size less one (127 for a texture) and wrap at its size; there is no
+// perspective correction. A pixel is written when the
 // stored depth is greater than or equal to the new one, which is then stored.
 class ZSpanWalker {
   public:
@@ -35,18 +42,20 @@ class ZSpanWalker {
     void SetLayout(const ZPixelLayout& layout);
     const ZPixelLayout& Layout() const { return layout; }
 
-    // Draws a null-terminated polygon. texture and lightMap are 128 x 128 texel blocks or null:
-    // with both, the two texels are multiplied channel by channel; with one, its texel is used;
-    // with none, the vertex colours are interpolated. additive adds the result to the colour
-    // buffer with saturation instead of writing it. bias is the frame's depth bias: a pixel's
-    // depth is bias + z x 4096. Returns the number of pixels that passed the depth test.
-    uint64_t DrawPolygon(const ZSpanTarget& target, ZVertex* const* vertices,
-                         const uint16_t* texture, const uint16_t* lightMap, bool additive,
-                         uint32_t bias);
+    // Draws a null-terminated polygon. texture and lightMap are texel blocks or empty: with both,
+    // the two texels are multiplied channel by channel; with one, its texel is used; with none, the
+    // vertex colours are interpolated. additive adds the result to the colour buffer with
+    // saturation instead of writing it. bias is the frame's depth bias: a pixel's depth is bias + z
+    // x 4096. Returns the number of pixels that passed the depth test.
+    uint64_t DrawPolygon(const ZSpanTarget& target, ZVertex* const* vertices, ZTexelBlock texture,
+                         ZTexelBlock lightMap, bool additive, uint32_t bias);
 
     // A white line, one pixel per step along the longer axis, both ends included, with no depth
     // test and no depth write.
     void DrawLine(const ZSpanTarget& target, const ZVertex& from, const ZVertex& to);
+
+    // The scan line of a vertex's y (rounded, as the walk rounds it).
+    static int Row(float y);
 
     // The light-map product of one texel pair (each channel widened to 8 bits, multiplied and
     // divided by 256).
@@ -76,9 +85,15 @@ class ZSpanWalker {
         int32_t r, g, b, dr, dg, db;
         const uint16_t* texture;
         const uint16_t* lightMap;
+        // Texel index masks and row shifts of both.
+        uint32_t uMask, vMask, uShift;
+        uint32_t luMask, lvMask, luShift;
     };
 
     bool NextEdge(Side& side, int count) const;
+    // Moves a side from row y down to row to, as stepping row by row would; false when the
+    // side ends on the way.
+    bool Advance(Side& side, int y, int to, int count) const;
     uint64_t Span(const ZSpanTarget& target, int y, const int64_t* left, const int64_t* right);
     template <bool k555> uint64_t Dispatch(const SpanArgs& a) const;
     template <int kMode, bool kAdditive, bool k555> uint64_t SpanLoop(const SpanArgs& a) const;
@@ -93,6 +108,6 @@ class ZSpanWalker {
     int64_t fixedValue[MaxVertices][QCount] = {};
     int mode = ModeColour;
     bool additiveMode = false;
-    const uint16_t* texture = nullptr;
-    const uint16_t* lightMap = nullptr;
+    ZTexelBlock texture;
+    ZTexelBlock lightMap;
 };

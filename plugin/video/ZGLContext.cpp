@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ZProcess.h"
 #include "plugin/video/ZD3DMultipassDevice.h"
 #include "plugin/video/ZGL.h"
 #include "plugin/video/ZVideoMode.h"
@@ -126,9 +127,34 @@ std::string ZGLModeList() {
     return ZBuildVideoModeList(windowed, sizes);
 }
 
+bool ZProbeGLDriverApart(ZGLDriverInfo& info) {
+    info = ZGLDriverInfo{};
+    const std::string folder = ZModuleFolder(reinterpret_cast<const void*>(&ZProbeGLDriverApart));
+    if (folder.empty())
+        return false;
+    const std::string helper = folder + "/" + kGLProbeProgram;
+    std::string output;
+    constexpr size_t kMaxOutput = 4096;
+    ZSpawnRequest request;
+    request.program = helper.c_str();
+    if (!ZRunProgram(request, output, kMaxOutput)) // also when the helper is not installed
+        return false;
+    const size_t lineEnd = output.find('\n');
+    if (lineEnd == std::string::npos)
+        return false;
+    info.textureUnits = std::atoi(output.substr(0, lineEnd).c_str());
+    std::string name = output.substr(lineEnd + 1);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    info.renderer = DeviceName(name.c_str());
+    return !info.renderer.empty();
+}
+
 void ZAppendGLDescriptors(std::vector<ZVideoDevice*>& list) {
     ZGLDriverInfo info;
-    if (!ZProbeGLDriver(info))
+    // The probe runs in the helper program when it is there: the driver it loads stays out of
+    // this process, which may well draw with the software device.
+    if (!ZProbeGLDriverApart(info) && !ZProbeGLDriver(info))
         return;
     const char* force = std::getenv("DUSK_GL_MULTIPASS");
     const bool multipass = info.textureUnits < 2 || (force && std::strcmp(force, "1") == 0);

@@ -22,6 +22,12 @@ struct ZGLDriverInfo {
 // and texture unit count and takes everything down again. False when there is no usable GL.
 bool ZProbeGLDriver(ZGLDriverInfo& info);
 
+// The program beside the plug-in library that runs ZProbeGLDriver in a process of its own.
+constexpr const char* kGLProbeProgram = "grelmark-glprobe";
+
+// The same answer from that program; false when it is missing or finds no usable GL.
+bool ZProbeGLDriverApart(ZGLDriverInfo& info);
+
 // The hardware mode list: "WindowMode" when the desktop depth is 16, 24 or 32 bits, then the
 // primary display's sizes at 16, 24 and 32 bits.
 std::string ZGLModeList();

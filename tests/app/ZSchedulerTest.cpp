@@ -27,6 +27,10 @@ class LoggingScene : public ZScene {
     void Update(float dt) override {
         ++log->updates;
         log->lastDt = dt;
+        if (clock && slowUpdates > 0) {
+            *clock += slowMs;
+            --slowUpdates;
+        }
         if (endAfter > 0 && log->updates >= endAfter)
             next = following;
     }
@@ -35,9 +39,14 @@ class LoggingScene : public ZScene {
     SceneLog* log;
     int endAfter = 0;
     ZScene* following = nullptr;
+    // The next slowUpdates updates each move *clock on by slowMs, as a slow update would.
+    uint32_t* clock = nullptr;
+    int slowUpdates = 0;
+    uint32_t slowMs = 0;
 };
 
-// GetTime returns the time the test set; each call then moves it on by step (0: it stands).
+// GetTime returns the time the test set; each call then moves it on by step (0: it stands),
+// for the next stepReads calls only when that is not negative.
 class ClockApp : public ZApp {
   public:
     int32_t Init() override { return 1; }
@@ -52,7 +61,11 @@ class ClockApp : public ZApp {
     }
     uint32_t GetTime() override {
         uint32_t t = time;
-        time += step;
+        if (stepReads != 0) {
+            time += step;
+            if (stepReads > 0)
+                --stepReads;
+        }
         return t;
     }
 
@@ -70,6 +83,7 @@ class ClockApp : public ZApp {
     uint32_t time = 0;
     uint32_t base = 0;
     uint32_t step = 0;
+    int stepReads = -1;
     SceneLog log;
     int created = 0;
     int endAfter = 0;
@@ -176,7 +190,7 @@ TEST_P(ZAppIdle, RateRisesAfterAnIdlePeriodWithEveryUpdateDrawn) {
     app.Frame(1);
     ASSERT_EQ(app.Rate(), 30.0f);
     // A period of 30 updates at rate 30, each pass waiting aheadMs first: the clock jumps ahead
-    // by that much on every read, so each wait ends after one read.
+    // by that much on the pass's first read and then stands, so each wait ends after one read.
     const IdleCase c = GetParam();
     int updatesBefore = app.log.updates;
     while (app.log.updates - updatesBefore < 29) {
@@ -186,8 +200,10 @@ TEST_P(ZAppIdle, RateRisesAfterAnIdlePeriodWithEveryUpdateDrawn) {
         }
         app.time = app.base + static_cast<uint32_t>(std::ceil(app.NextUpdate())) - c.aheadMs;
         app.step = c.aheadMs;
+        app.stepReads = 1;
         app.FrameStep();
         app.step = 0;
+        app.stepReads = -1;
     }
     app.Frame(2);
     EXPECT_EQ(app.Rate(), c.rateAfter);
@@ -328,6 +344,24 @@ TEST(ZAppScheduler, NoUpdateBeforeItsTime) {
     app.FrameStep();
     EXPECT_EQ(app.log.updates, 2);
     EXPECT_GE(app.time, app.base + 17);
+}
+
+TEST(ZAppScheduler, UpdatesFallingDueDuringABurstRunBeforeTheDraw) {
+    ClockApp app;
+    app.SetUpdateRate(60.0f);
+    app.Start(1000);
+    app.Frame(1);
+    auto* scene = static_cast<LoggingScene*>(app.Scene());
+    // The next update takes 40 ms: two more fall due while it runs, and they run before the
+    // draw, each testing the clock as it then reads.
+    scene->clock = &app.time;
+    scene->slowUpdates = 1;
+    scene->slowMs = 40;
+    app.Frame(1);
+    EXPECT_EQ(app.log.updates, 4);
+    EXPECT_EQ(app.log.draws, 2);
+    // Caught up: the next pass waits for its time again.
+    EXPECT_GT(app.NextUpdate(), static_cast<double>(app.time - app.base));
 }
 
 TEST(ZAppScheduler, SetUpdateRateRestartsThePeriod) {

@@ -128,7 +128,8 @@ TEST_F(GameProgramOutsideData, SoftwareDeviceShowsALevel) {
     ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), p));
     ASSERT_EQ(p.width, 640);
     // The windowed software device draws a quarter-size picture in the top-left corner. The view
-    // is the player's eye at the level's start, where this map is dim: a quarter of it is lit.
+    // is the player's eye at the level's start, where this map is dim, and light maps keep their
+    // own size: a quarter of it is lit.
     EXPECT_GT(p.Lit(0, 0, 320, 240), 320 * 240 / 4);
     EXPECT_EQ(p.Lit(320, 0, 640, 480) + p.Lit(0, 240, 320, 480), 0);
 }

@@ -46,9 +46,11 @@ TEST_F(SaveTest, SaveThenLoadRecreatesTheGame) {
               std::string(kSaveDescriptionSize - 7, '\0'));
     EXPECT_EQ(file.back(), '\0');
     const std::string text = file.substr(kSaveDescriptionSize);
-    EXPECT_NE(text.find("Message main \"setgametime 12.25\"\n"), std::string::npos);
-    EXPECT_NE(text.find("Message main \"게임시작 계속\"\n"), std::string::npos);
-    EXPECT_EQ(text.find('\r'), std::string::npos); // binary: line feeds stay line feeds
+    EXPECT_NE(text.find("Message main \"setgametime 12.25\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Message main \"게임시작 계속\"\r\n"), std::string::npos);
+    // A text file: every line ends in a carriage return and a line feed, no bare line feed.
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "bare line feed at " << at;
     EXPECT_FALSE(std::filesystem::exists("save/zsav1.sav.tmp"));
 
     // The game moves on, then the save comes back.

@@ -222,3 +222,61 @@ TEST_F(GameSceneOutsideData, MapOptionCreatesTheLevelAndHoldsTheViewAtItsStart) 
 }
 
 } // namespace
+
+namespace dusk::test {
+namespace {
+
+int32_t CountLevels(ZGameScene& scene) {
+    int32_t levels = 0;
+    for (void* v = scene.Objects().First(); v; v = scene.Objects().Next())
+        if (dynamic_cast<ZObjSchool*>(static_cast<ZObjBase*>(v)))
+            ++levels;
+    return levels;
+}
+
+} // namespace
+
+// With a map named, a run holds one level with that map, whether the start script makes its
+// own level (the demo's does) or none; a restart keeps it so.
+TEST_F(GameSceneOutsideData, MapOptionLoadsOneMap) {
+    if (!HasTestData())
+        GTEST_SKIP() << MissingTestDataLine();
+    const std::string option = TestData("maps/bsp29/b_bh100.bsp");
+    const std::string own = TestData("maps/bsp29/slope.bsp");
+    struct Case {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"script makes its level", "ScriptMain() { LoadObject(\"ZObjSchool\", \"배경\", \"*map " +
+                                       own +
+                                       "\"); SendMessage(\"main\", \"게임시작\", \"시작\"); }\n"},
+        {"script makes none", kScript},
+    };
+    settings.map = option;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartIn(c.script);
+        Run(1);
+        EXPECT_EQ(CountLevels(*scene), 1);
+        auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->MapFile(), option);
+        // A restart runs the start script again, with the same one level after the frame.
+        scene->GameStart("재시작");
+        Run(1);
+        EXPECT_GE(CountLevels(*scene), 1);
+        level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->MapFile(), option);
+    }
+    // Without the option the start script's own map is loaded.
+    settings.map.clear();
+    StartIn(cases[0].script);
+    Run(1);
+    EXPECT_EQ(CountLevels(*scene), 1);
+    auto* level = dynamic_cast<ZObjSchool*>(scene->FindObject("배경"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->MapFile(), own);
+}
+
+} // namespace dusk::test

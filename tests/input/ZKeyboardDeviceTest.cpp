@@ -71,6 +71,19 @@ TEST_F(KeyboardTest, KeysThatArriveWhileTheStepIsDueBelongToIt) {
     EXPECT_EQ(keyboard->PendingRecords(), 0);
 }
 
+TEST_F(KeyboardTest, KeysPumpedByALatePollWaitForTheStepAfterThem) {
+    // A catch-up step polled long after its time (a slow update ran meanwhile): the key it
+    // pumps was not known at that time, so it waits for a step scheduled after it came in.
+    ZInputSource::SetPump(&PumpAKey);
+    keyboard->Update(ZTimeGetTime() - 40);
+    ZInputSource::SetPump(nullptr);
+    EXPECT_EQ(keyboard->Query(2, 'P'), 0);
+    EXPECT_EQ(keyboard->PendingRecords(), 1);
+    Step();
+    EXPECT_EQ(keyboard->Query(2, 'P'), 1);
+    EXPECT_EQ(keyboard->PendingRecords(), 0);
+}
+
 TEST_F(KeyboardTest, PumpedKeysKeepTheirOrderBehindLaterOnes) {
     uint32_t due = ZTimeGetTime() - 5;
     PushKey(SDL_SCANCODE_O, true); // reached the program after the step's time

@@ -94,7 +94,10 @@ TEST_F(MapDrawOutsideData, RealMapsShowTheRoomAroundTheStart) {
         {"bsp29/lqdm2", nullptr, 0.0f, PictureDir() + "/map_lqdm2", 40},
         {"bsp29/lqdm2", nullptr, 3.14159f, PictureDir() + "/map_lqdm2_back", 30},
         {"bsp30/lqdm2_hl", "bsp30/lqdm2_hl.wad", 1.5708f, PictureDir() + "/map_lqdm2_hl", 30},
-        {"bsp30/hl_basic", "bsp30/deprecated/hlwad.wad", 0.0f, PictureDir() + "/map_hl_basic", 2},
+        // Lit so faintly (through the GL device every channel averages 1.5 of 255) that the
+        // 16-bit picture is black but for a few pixels; with light-map pages squeezed to 128
+        // rows it showed a strip of light taken from the face beside it.
+        {"bsp30/hl_basic", "bsp30/deprecated/hlwad.wad", 0.0f, PictureDir() + "/map_hl_basic", 0},
     };
     for (const Case& c : cases) {
         // Textures alone: the room's faces cover the whole screen.

@@ -133,3 +133,41 @@ TEST(ZProcess, ProgramFolderAndSystemLibraries) {
     EXPECT_FALSE(ZSystemLibraryExports("libc.so.6", "dusk_no_such_symbol"));
     EXPECT_FALSE(ZSystemLibraryExports("libdusk-no-such-library.so", "printf"));
 }
+
+TEST(ZProcess, ARunProgramHandsBackItsOutputAndItsEnd) {
+    TempDir dir;
+    const std::string talker = Script(dir, "talk.sh", "echo \"$1\"; echo two\nexit \"$2\"\n");
+    struct Case {
+        const char* code;
+        size_t limit;
+        bool ok;
+        std::string output;
+    } cases[] = {
+        {"0", 4096, true, "one\ntwo\n"},
+        {"0", 5, true, "one\nt"}, // the rest is read and dropped
+        {"4", 4096, false, "one\ntwo\n"},
+    };
+    for (const Case& c : cases) {
+        const char* arguments[] = {"one", c.code, nullptr};
+        ZSpawnRequest request;
+        request.program = talker.c_str();
+        request.arguments = arguments;
+        std::string output = "old";
+        EXPECT_EQ(ZRunProgram(request, output, c.limit), c.ok) << c.code << " " << c.limit;
+        EXPECT_EQ(output, c.output) << c.code << " " << c.limit;
+    }
+    ZSpawnRequest missing;
+    const std::string absent = dir.File("absent");
+    missing.program = absent.c_str();
+    std::string output = "old";
+    EXPECT_FALSE(ZRunProgram(missing, output, 64));
+    EXPECT_EQ(output, "");
+}
+
+TEST(ZProcess, ModuleFolderOfLinkedCode) {
+    // This program's own code lies in the program's folder.
+    EXPECT_EQ(
+        std::filesystem::canonical(ZModuleFolder(reinterpret_cast<const void*>(&WaitForExit))),
+        std::filesystem::canonical(ZProgramFolder()));
+    EXPECT_EQ(ZModuleFolder(nullptr), "");
+}

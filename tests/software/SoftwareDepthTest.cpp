@@ -9,6 +9,9 @@ using softtest::Vertex;
 
 namespace {
 
+class SoftwareDepth : public softtest::ThreadsTest {};
+class SoftwareDevice : public softtest::ThreadsTest {};
+
 constexpr uint32_t ClearColour = ZClear::Colour, ClearDepth = ZClear::Depth;
 
 Polygon Cover(int w, int h, float z, uint32_t colour) {
@@ -17,8 +20,8 @@ Polygon Cover(int w, int h, float z, uint32_t colour) {
                    Vertex(0, b, z, colour)};
 }
 
-TEST(SoftwareDepth, NearerOrEqualPixelsWinWithinAFrame) {
-    ZSoftwareDevice device(4, 4);
+TEST_P(SoftwareDepth, NearerOrEqualPixelsWinWithinAFrame) {
+    ZSoftwareDevice device(4, 4, ZPixelLayout(), GetParam());
     Polygon farRed = Cover(4, 4, 0.75f, 0xFFFF0000);
     Polygon nearGreen = Cover(4, 4, 0.25f, 0xFF00FF00);
     Polygon equalBlue = Cover(4, 4, 0.25f, 0xFF0000FF);
@@ -31,8 +34,8 @@ TEST(SoftwareDepth, NearerOrEqualPixelsWinWithinAFrame) {
     EXPECT_EQ(device.Depth().HalfData(0)[5], 0xF000 + 1024);
 }
 
-TEST(SoftwareDepth, TheFarPlaneAtTheFirstBiasStaysFar) {
-    ZSoftwareDevice device(2, 2);
+TEST_P(SoftwareDepth, TheFarPlaneAtTheFirstBiasStaysFar) {
+    ZSoftwareDevice device(2, 2, ZPixelLayout(), GetParam());
     Polygon far = Cover(2, 2, 1.0f, 0xFFFFFFFF);
     device.DrawPolygon(far.List(), 0, 4);
     // 0xF000 + 4096 does not fit in 16 bits; it is held at the farthest value.
@@ -42,8 +45,8 @@ TEST(SoftwareDepth, TheFarPlaneAtTheFirstBiasStaysFar) {
     EXPECT_EQ(device.Pixels()[0], 0x03E0);
 }
 
-TEST(SoftwareDepth, BiasStepsDownEachClearAndSwitchesHalves) {
-    ZSoftwareDevice device(4, 4);
+TEST_P(SoftwareDepth, BiasStepsDownEachClearAndSwitchesHalves) {
+    ZSoftwareDevice device(4, 4, ZPixelLayout(), GetParam());
     EXPECT_EQ(device.Depth().Bias(), 0xF000u);
     device.BeginFrame(0, ClearColour, 1.0f); // no depth clear: the bias stays
     EXPECT_EQ(device.Depth().Bias(), 0xF000u);
@@ -64,12 +67,12 @@ TEST(SoftwareDepth, BiasStepsDownEachClearAndSwitchesHalves) {
     EXPECT_EQ(device.Depth().Half(), 0);
 }
 
-TEST(SoftwareDepth, EveryFrameIsInFrontOfThePreviousOnes) {
+TEST_P(SoftwareDepth, EveryFrameIsInFrontOfThePreviousOnes) {
     // Each frame draws the farthest possible picture over the nearest of the frame before,
     // without the colour buffer being cleared; it must show through every bias step and every
     // switch of halves.
     const int w = 5, h = 7;
-    ZSoftwareDevice device(w, h);
+    ZSoftwareDevice device(w, h, ZPixelLayout(), GetParam());
     for (int frame = 0; frame < 70; ++frame) {
         device.BeginFrame(0, ClearDepth, 1.0f);
         uint32_t colour = (frame & 1) ? 0xFFFF0000 : 0xFF0000FF;
@@ -83,9 +86,9 @@ TEST(SoftwareDepth, EveryFrameIsInFrontOfThePreviousOnes) {
     }
 }
 
-TEST(SoftwareDepth, TheIdleHalfIsClearedASixteenthAndOneRowPerFrame) {
+TEST_P(SoftwareDepth, TheIdleHalfIsClearedASixteenthAndOneRowPerFrame) {
     const int w = 3, h = 240;
-    ZSoftwareDevice device(w, h);
+    ZSoftwareDevice device(w, h, ZPixelLayout(), GetParam());
     const ZSoftwareDepth& depth = device.Depth();
     EXPECT_EQ(depth.RowsPerFrame(), 16);
     for (int k = 0; k < w * h; ++k)
@@ -102,12 +105,12 @@ TEST(SoftwareDepth, TheIdleHalfIsClearedASixteenthAndOneRowPerFrame) {
     }
 }
 
-TEST(SoftwareDepth, TheHalfTakenOverIsWhollyClearForAnyHeight) {
+TEST_P(SoftwareDepth, TheHalfTakenOverIsWhollyClearForAnyHeight) {
     // A sixteenth and one row per frame is just enough for 240 rows; other heights need more
     // rows per frame, or stale depth from 15 frames ago would hide parts of the picture.
     for (int h : {1, 7, 239, 241, 480, 1024}) {
         const int w = 2;
-        ZSoftwareDevice device(w, h);
+        ZSoftwareDevice device(w, h, ZPixelLayout(), GetParam());
         EXPECT_GE(device.Depth().RowsPerFrame() * ZSoftwareDepth::FramesPerHalf, h);
         for (int round = 0; round < 3; ++round) {
             const int half = device.Depth().Half();
@@ -122,11 +125,11 @@ TEST(SoftwareDepth, TheHalfTakenOverIsWhollyClearForAnyHeight) {
                 ASSERT_EQ(now[k], 0xFFFF) << "height " << h << " round " << round;
         }
     }
-    EXPECT_EQ(ZSoftwareDevice(4, 480).Depth().RowsPerFrame(), 32);
+    EXPECT_EQ(ZSoftwareDevice(4, 480, ZPixelLayout(), GetParam()).Depth().RowsPerFrame(), 32);
 }
 
-TEST(SoftwareDevice, FrameStartClearsColourOnlyWhenAsked) {
-    ZSoftwareDevice device(3, 3);
+TEST_P(SoftwareDevice, FrameStartClearsColourOnlyWhenAsked) {
+    ZSoftwareDevice device(3, 3, ZPixelLayout(), GetParam());
     Polygon p = Cover(3, 3, 0.5f, 0xFFFFFFFF);
     device.DrawPolygon(p.List(), 0, 4);
     device.BeginFrame(0xFFFFFFFF, ClearDepth, 1.0f);
@@ -135,8 +138,8 @@ TEST(SoftwareDevice, FrameStartClearsColourOnlyWhenAsked) {
     EXPECT_EQ(device.Pixels()[4], 0);
 }
 
-TEST(SoftwareDevice, ReportsTheLastColumnAndRowAndAnswersNoCommand) {
-    ZSoftwareDevice device(320, 240);
+TEST_P(SoftwareDevice, ReportsTheLastColumnAndRowAndAnswersNoCommand) {
+    ZSoftwareDevice device(320, 240, ZPixelLayout(), GetParam());
     EXPECT_EQ(device.GetWidth(), 319);
     EXPECT_EQ(device.GetHeight(), 239);
     using namespace ZVideoCommand;
@@ -150,8 +153,8 @@ TEST(SoftwareDevice, ReportsTheLastColumnAndRowAndAnswersNoCommand) {
     EXPECT_EQ(device.MemoryBytes(), 320u * 240u * 2u * 3u);
 }
 
-TEST(SoftwareDevice, IndexedTrianglesDrawAsPolygons) {
-    ZSoftwareDevice device(4, 4);
+TEST_P(SoftwareDevice, IndexedTrianglesDrawAsPolygons) {
+    ZSoftwareDevice device(4, 4, ZPixelLayout(), GetParam());
     ZVertex v[4] = {Vertex(0, 0), Vertex(3, 0), Vertex(3, 3), Vertex(0, 3)};
     ZVertex* list[4] = {&v[0], &v[1], &v[2], &v[3]};
     const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 0, 9, 1}; // the last one is out of range
@@ -159,5 +162,8 @@ TEST(SoftwareDevice, IndexedTrianglesDrawAsPolygons) {
     EXPECT_EQ(softtest::Coverage(device.Pixels(), 4, 4),
               softtest::Lines({"####", "####", "####", "####"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareDepth, softtest::ThreadCounts(), softtest::ThreadName);
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareDevice, softtest::ThreadCounts(), softtest::ThreadName);
 
 } // namespace

@@ -11,9 +11,11 @@ using softtest::Vertex;
 
 namespace {
 
+class SoftwareLayout : public softtest::ThreadsTest {};
+
 const ZPixelLayout Layout565(0xF800, 0x07E0, 0x001F);
 
-TEST(SoftwareLayout, MasksDecideChannelPlacesAndWidths) {
+TEST_P(SoftwareLayout, MasksDecideChannelPlacesAndWidths) {
     EXPECT_TRUE(Layout565.Valid());
     EXPECT_EQ(Layout565.FromRgb(255, 255, 255), 0xFFFF);
     EXPECT_EQ(Layout565.FromRgb(0x84, 0x82, 0x08), (16 << 11) | (32 << 5) | 1);
@@ -38,13 +40,13 @@ TEST(SoftwareLayout, MasksDecideChannelPlacesAndWidths) {
 // Per channel of a 5-6-5 pixel: (shift, width).
 constexpr int Channels[3][2] = {{11, 5}, {5, 6}, {0, 5}};
 
-TEST(SoftwareLayout, AdditiveSaturatesEachChannelAtItsOwnMaximum) {
+TEST_P(SoftwareLayout, AdditiveSaturatesEachChannelAtItsOwnMaximum) {
     const uint32_t pairs[][2] = {{0xFFC8641E, 0xFF646464},
                                  {0xFF000000, 0xFFFFFFFF},
                                  {0xFF808080, 0xFF808080},
                                  {0xFF123456, 0xFF654321}};
     for (const auto& pair : pairs) {
-        ZSoftwareDevice device(2, 2, Layout565);
+        ZSoftwareDevice device(2, 2, Layout565, GetParam());
         Polygon base{Vertex(0, 0, 0.5f, pair[0]), Vertex(1, 0, 0.5f, pair[0]),
                      Vertex(1, 1, 0.5f, pair[0]), Vertex(0, 1, 0.5f, pair[0])};
         Polygon add{Vertex(0, 0, 0.5f, pair[1]), Vertex(1, 0, 0.5f, pair[1]),
@@ -62,8 +64,8 @@ TEST(SoftwareLayout, AdditiveSaturatesEachChannelAtItsOwnMaximum) {
     }
 }
 
-TEST(SoftwareLayout, LightMapProductsUseTheWidenedChannels) {
-    ZSoftwareDevice device(2, 2, Layout565);
+TEST_P(SoftwareLayout, LightMapProductsUseTheWidenedChannels) {
+    ZSoftwareDevice device(2, 2, Layout565, GetParam());
     Image t(1, 1, 24), l(1, 1, 24);
     t.SetRgb(0, 0, 255, 130, 64);
     l.SetRgb(0, 0, 128, 255, 200);
@@ -90,5 +92,7 @@ TEST(SoftwareLayout, LightMapProductsUseTheWidenedChannels) {
     EXPECT_EQ(device.Pixels()[0], Layout565.FromRgb(0x20, 0x80, 0xFF));
     EXPECT_EQ(device.Textures().Texels(th)[0], tp);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareLayout, softtest::ThreadCounts(), softtest::ThreadName);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/software/ZSoftwareDevice.h"
+#include "plugin/software/ZSpanWalker.h"
 #include "tests/software/SoftwareTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,6 +15,11 @@ using softtest::Vertex;
 
 namespace {
 
+class SoftwareBlending : public softtest::ThreadsTest {};
+class SoftwareLines : public softtest::ThreadsTest {};
+class SoftwareSpans : public softtest::ThreadsTest {};
+class SoftwareTextures : public softtest::ThreadsTest {};
+
 constexpr uint32_t Additive = ZDraw::Blend(ZDraw::BlendAdd);
 
 struct CoverageCase {
@@ -22,8 +28,8 @@ struct CoverageCase {
     std::string expected;
 };
 
-std::string Draw(int w, int h, std::vector<ZVertex> points) {
-    ZSoftwareDevice device(w, h);
+std::string Draw(int w, int h, std::vector<ZVertex> points, int threads) {
+    ZSoftwareDevice device(w, h, ZPixelLayout(), threads);
     std::vector<ZVertex*> list;
     for (ZVertex& p : points)
         list.push_back(&p);
@@ -32,7 +38,7 @@ std::string Draw(int w, int h, std::vector<ZVertex> points) {
     return Coverage(device.Pixels(), w, h);
 }
 
-TEST(SoftwareSpans, FlatPolygonsCoverTheRowsAndColumnsTheWalkGives) {
+TEST_P(SoftwareSpans, FlatPolygonsCoverTheRowsAndColumnsTheWalkGives) {
     const std::string rightTriangle = Lines({
         "..........",
         ".########.",
@@ -123,23 +129,23 @@ TEST(SoftwareSpans, FlatPolygonsCoverTheRowsAndColumnsTheWalkGives) {
          })},
     };
     for (const CoverageCase& c : cases)
-        EXPECT_EQ(Draw(10, 10, c.points), c.expected) << c.name;
+        EXPECT_EQ(Draw(10, 10, c.points, GetParam()), c.expected) << c.name;
 }
 
-TEST(SoftwareSpans, PolygonsEntirelyOutsideOrEmptyDrawNothing) {
-    const std::string blank = Draw(6, 6, {});
-    EXPECT_EQ(Draw(6, 6, {Vertex(-9, -9), Vertex(-2, -9), Vertex(-2, -1)}), blank);
-    EXPECT_EQ(Draw(6, 6, {Vertex(1, 7), Vertex(5, 7), Vertex(3, 20)}), blank);
-    EXPECT_EQ(Draw(6, 6, {Vertex(7, 0), Vertex(20, 0), Vertex(9, 5)}), blank);
+TEST_P(SoftwareSpans, PolygonsEntirelyOutsideOrEmptyDrawNothing) {
+    const std::string blank = Draw(6, 6, {}, GetParam());
+    EXPECT_EQ(Draw(6, 6, {Vertex(-9, -9), Vertex(-2, -9), Vertex(-2, -1)}, GetParam()), blank);
+    EXPECT_EQ(Draw(6, 6, {Vertex(1, 7), Vertex(5, 7), Vertex(3, 20)}, GetParam()), blank);
+    EXPECT_EQ(Draw(6, 6, {Vertex(7, 0), Vertex(20, 0), Vertex(9, 5)}, GetParam()), blank);
     // Stray values neither crash nor draw outside.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    Draw(6, 6, {Vertex(nan, 1), Vertex(5, nan), Vertex(inf, -inf)});
-    Draw(6, 6, {Vertex(-1e30f, -1e30f), Vertex(1e30f, 2), Vertex(3, 1e30f)});
+    Draw(6, 6, {Vertex(nan, 1), Vertex(5, nan), Vertex(inf, -inf)}, GetParam());
+    Draw(6, 6, {Vertex(-1e30f, -1e30f), Vertex(1e30f, 2), Vertex(3, 1e30f)}, GetParam());
 }
 
-TEST(SoftwareSpans, UntexturedPolygonsInterpolateTheVertexColours) {
-    ZSoftwareDevice device(9, 1);
+TEST_P(SoftwareSpans, UntexturedPolygonsInterpolateTheVertexColours) {
+    ZSoftwareDevice device(9, 1, ZPixelLayout(), GetParam());
     // Red 0 -> 255 across one span of 9 pixels: 16.16 steps of 255/8.
     Polygon span{Vertex(0, 0, 0.5f, 0xFF000000), Vertex(8, 0, 0.5f, 0xFFFF0000)};
     device.DrawPolygon(span.List(), 0, span.Count());
@@ -161,8 +167,8 @@ Image PatternImage() {
     return image;
 }
 
-TEST(SoftwareTextures, AOneToOneQuadReproducesItsTexels) {
-    ZSoftwareDevice device(128, 128);
+TEST_P(SoftwareTextures, AOneToOneQuadReproducesItsTexels) {
+    ZSoftwareDevice device(128, 128, ZPixelLayout(), GetParam());
     Image image = PatternImage();
     int32_t handle = device.CreateTexture(image.Header(), 0);
     ASSERT_EQ(handle, 64);
@@ -181,7 +187,7 @@ TEST(SoftwareTextures, AOneToOneQuadReproducesItsTexels) {
                       128);
 }
 
-TEST(SoftwareTextures, CuttingAtTheBufferEdgesKeepsEveryTexelInPlace) {
+TEST_P(SoftwareTextures, CuttingAtTheBufferEdgesKeepsEveryTexelInPlace) {
     // The same quad drawn whole into a large buffer and cut by the left and top edges of a
     // small one: the pixels that remain are the same.
     Image image = PatternImage();
@@ -194,7 +200,8 @@ TEST(SoftwareTextures, CuttingAtTheBufferEdgesKeepsEveryTexelInPlace) {
                      Vertex(x0 - 3, y0 + 70, 0.5f, 0, 0.0f, 0.8f)};
         device.DrawPolygon(quad.List(), static_cast<uint32_t>(handle), quad.Count());
     };
-    ZSoftwareDevice whole(200, 120), cut(60, 50);
+    ZSoftwareDevice whole(200, 120, ZPixelLayout(), GetParam()),
+        cut(60, 50, ZPixelLayout(), GetParam());
     draw(whole, 50, 20);
     draw(cut, -40, -10); // 90 columns left and 30 rows up of the whole one
     int wrong = 0;
@@ -204,8 +211,74 @@ TEST(SoftwareTextures, CuttingAtTheBufferEdgesKeepsEveryTexelInPlace) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(SoftwareTextures, CoordinatesWrapAt128Texels) {
-    ZSoftwareDevice device(128, 1);
+TEST_P(SoftwareTextures, ALightMapAloneStepsItsOwnCoordinates) {
+    // A face whose texture is missing keeps its light map: the light map takes the texture's
+    // place with the light-map coordinates, whatever the texture coordinates say.
+    ZSoftwareDevice device(128, 128, ZPixelLayout(), GetParam());
+    Image image = PatternImage();
+    int32_t handle = device.CreateTexture(image.Header(), ZTex::LightMap);
+    device.UploadTexture(handle, image.Header(), image.pixels.data(), ZTex::LightMap);
+    Polygon quad{Vertex(0, 0, 0.5f, 0, 5, 3, 0, 0), Vertex(127, 0, 0.5f, 0, 9, 3, 1, 0),
+                 Vertex(127, 127, 0.5f, 0, 9, 7, 1, 1), Vertex(0, 127, 0.5f, 0, 5, 7, 0, 1)};
+    device.DrawPolygon(quad.List(), static_cast<uint32_t>(handle) << ZDraw::LightMapShift,
+                       quad.Count());
+    const uint16_t* texels = device.Textures().Texels(handle);
+    int wrong = 0;
+    for (int i = 0; i < 128 * 128; ++i)
+        wrong += device.Pixels()[i] != texels[i];
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(SoftwareTextures, LightMapPagesKeepTheirOwnSize) {
+    // A 128 x 256 page of light maps, every row its own colour: it stays 128 x 256, texel for
+    // luxel, and a face whose light starts on an odd row (here row 1, under a textured face
+    // and alone) takes exactly that row, never the row above it.
+    ZSoftwareDevice device(128, 2, ZPixelLayout(), GetParam());
+    const ZPixelLayout& layout = device.Layout();
+    Image page(128, 256, 24);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x)
+            page.SetRgb(x, y, static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y),
+                        static_cast<uint8_t>(255 - y));
+    const int32_t light = device.CreateTexture(page.Header(), ZTex::LightMap);
+    device.UploadTexture(light, page.Header(), page.pixels.data(), ZTex::LightMap);
+    const ZTexelBlock block = device.Textures().Block(light);
+    ASSERT_EQ(block.Width(), 128);
+    ASSERT_EQ(block.Height(), 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 128; ++x)
+            ASSERT_EQ(block.texels[y * 128 + x], layout.FromRgb(x * 2, y, 255 - y));
+    // Textures stay 128 x 128 whatever the image.
+    Image white(64, 256, 24);
+    std::fill(white.pixels.begin(), white.pixels.end(), 0xFF);
+    const int32_t texture = device.CreateTexture(white.Header(), 0);
+    device.UploadTexture(texture, white.Header(), white.pixels.data(), 0);
+    EXPECT_EQ(device.Textures().Block(texture).Width(), 128);
+    EXPECT_EQ(device.Textures().Block(texture).Height(), 128);
+
+    // Light-map coordinates are scaled by the page's size less one: rows 1 and 2.
+    const float v1 = 1.0f / 255.0f, v2 = 2.0f / 255.0f;
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "light map alone" : "under a texture");
+        device.BeginFrame(0, 3, 1.0f);
+        Polygon quad{Vertex(0, 0, 0.5f, 0, 0, 0, 0, v1), Vertex(127, 0, 0.5f, 0, 1, 0, 1, v1),
+                     Vertex(127, 1, 0.5f, 0, 1, 1, 1, v2), Vertex(0, 1, 0.5f, 0, 0, 1, 0, v2)};
+        const uint32_t flags = (static_cast<uint32_t>(light) << ZDraw::LightMapShift) |
+                               (alone ? 0u : static_cast<uint32_t>(texture));
+        device.DrawPolygon(quad.List(), flags, quad.Count());
+        const uint16_t white16 = layout.FromRgb(255, 255, 255);
+        const ZSpanWalker products(layout);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const uint16_t luxel = block.texels[(y + 1) * 128 + x];
+                const uint16_t expected = alone ? luxel : products.Modulate(white16, luxel);
+                ASSERT_EQ(device.Pixels()[y * 128 + x], expected) << x << "," << y;
+            }
+    }
+}
+
+TEST_P(SoftwareTextures, CoordinatesWrapAt128Texels) {
+    ZSoftwareDevice device(128, 1, ZPixelLayout(), GetParam());
     Image image = PatternImage();
     int32_t handle = device.CreateTexture(image.Header(), 0);
     device.UploadTexture(handle, image.Header(), image.pixels.data(), 0);
@@ -217,9 +290,9 @@ TEST(SoftwareTextures, CoordinatesWrapAt128Texels) {
         ASSERT_EQ(device.Pixels()[x], texels[1 * 128 + ((2 * x) & 127)]) << x;
 }
 
-TEST(SoftwareTextures, UploadSamplesTheNearestImagePixel) {
+TEST_P(SoftwareTextures, UploadSamplesTheNearestImagePixel) {
     const ZPixelLayout layout;
-    ZSoftwareDevice device(4, 4, layout);
+    ZSoftwareDevice device(4, 4, layout, GetParam());
 
     // 24-bit, 256 x 64: texel (i, j) from row i * 64 / 128, column j * 256 / 128.
     Image wide(256, 64, 24);
@@ -260,8 +333,8 @@ TEST(SoftwareTextures, UploadSamplesTheNearestImagePixel) {
         ASSERT_EQ(device.Textures().Texels(c)[k], 0);
 }
 
-TEST(SoftwareTextures, HandlesComeFromTheRangeTheFlagsAskFor) {
-    ZSoftwareDevice device(4, 4);
+TEST_P(SoftwareTextures, HandlesComeFromTheRangeTheFlagsAskFor) {
+    ZSoftwareDevice device(4, 4, ZPixelLayout(), GetParam());
     Image image(16, 16, 24);
     EXPECT_EQ(device.CreateTexture(image.Header(), ZTex::LightMap), 1);
     EXPECT_EQ(device.CreateTexture(image.Header(), ZTex::LightMap), 2);
@@ -280,8 +353,8 @@ TEST(SoftwareTextures, HandlesComeFromTheRangeTheFlagsAskFor) {
     device.UploadTexture(3000 - 2048, image.Header(), image.pixels.data(), 0);
 }
 
-TEST(SoftwareTextures, HeadersOfImagesItCannotTakeAreRefused) {
-    ZSoftwareDevice device(4, 4);
+TEST_P(SoftwareTextures, HeadersOfImagesItCannotTakeAreRefused) {
+    ZSoftwareDevice device(4, 4, ZPixelLayout(), GetParam());
     struct Case {
         const char* name;
         int width, height, bits;
@@ -320,10 +393,11 @@ TEST(SoftwareTextures, HeadersOfImagesItCannotTakeAreRefused) {
 
 // Fills a w x h device with one uniform-coloured texture and light map.
 struct TwoTextures {
-    ZSoftwareDevice device{2, 2};
+    ZSoftwareDevice device;
     int32_t texture = 0, lightMap = 0;
 
-    TwoTextures(uint8_t tr, uint8_t tg, uint8_t tb, uint8_t lr, uint8_t lg, uint8_t lb) {
+    TwoTextures(int threads, uint8_t tr, uint8_t tg, uint8_t tb, uint8_t lr, uint8_t lg, uint8_t lb)
+        : device(2, 2, ZPixelLayout(), threads) {
         Image t(1, 1, 24), l(1, 1, 24);
         t.SetRgb(0, 0, tr, tg, tb);
         l.SetRgb(0, 0, lr, lg, lb);
@@ -339,7 +413,7 @@ struct TwoTextures {
     }
 };
 
-TEST(SoftwareTextures, LightMapsMultiplyTheTexelChannelByChannel) {
+TEST_P(SoftwareTextures, LightMapsMultiplyTheTexelChannelByChannel) {
     struct Case {
         uint8_t t[3], l[3];
         uint32_t expected[3]; // 5-bit results
@@ -352,21 +426,21 @@ TEST(SoftwareTextures, LightMapsMultiplyTheTexelChannelByChannel) {
         {{200, 100, 50}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        TwoTextures scene(c.t[0], c.t[1], c.t[2], c.l[0], c.l[1], c.l[2]);
+        TwoTextures scene(GetParam(), c.t[0], c.t[1], c.t[2], c.l[0], c.l[1], c.l[2]);
         uint32_t flags = static_cast<uint32_t>(scene.texture) |
                          (static_cast<uint32_t>(scene.lightMap) << ZDraw::LightMapShift);
         uint16_t pixel = scene.DrawWith(flags);
         EXPECT_EQ(pixel, (c.expected[0] << 10) | (c.expected[1] << 5) | c.expected[2]);
     }
     // A light map alone is used as the texture; a released handle draws untextured.
-    TwoTextures scene(255, 0, 0, 0, 255, 0);
+    TwoTextures scene(GetParam(), 255, 0, 0, 0, 255, 0);
     EXPECT_EQ(scene.DrawWith(static_cast<uint32_t>(scene.lightMap) << ZDraw::LightMapShift),
               0x03E0);
     scene.device.ReleaseTexture(scene.texture);
     EXPECT_EQ(scene.DrawWith(static_cast<uint32_t>(scene.texture)), 0x7FFF);
 }
 
-TEST(SoftwareBlending, AdditiveDropsEachLowestBitAndSaturates) {
+TEST_P(SoftwareBlending, AdditiveDropsEachLowestBitAndSaturates) {
     const ZPixelLayout layout;
     auto expected = [](uint16_t a, uint16_t b) {
         uint32_t out = 0;
@@ -381,7 +455,7 @@ TEST(SoftwareBlending, AdditiveDropsEachLowestBitAndSaturates) {
         {0xFF0F0F0F, 0xFF101010}, {0xFFF8F8F8, 0xFF080808}, {0xFF123456, 0xFF654321},
     };
     for (const auto& pair : pairs) {
-        ZSoftwareDevice device(3, 2);
+        ZSoftwareDevice device(3, 2, ZPixelLayout(), GetParam());
         Polygon base{Vertex(0, 0, 0.5f, pair[0]), Vertex(2, 0, 0.5f, pair[0]),
                      Vertex(2, 1, 0.5f, pair[0]), Vertex(0, 1, 0.5f, pair[0])};
         Polygon add{Vertex(0, 0, 0.4f, pair[1]), Vertex(2, 0, 0.4f, pair[1]),
@@ -394,9 +468,9 @@ TEST(SoftwareBlending, AdditiveDropsEachLowestBitAndSaturates) {
     }
 }
 
-TEST(SoftwareBlending, MultiplyBlendsDrawNothing) {
+TEST_P(SoftwareBlending, MultiplyBlendsDrawNothing) {
     for (uint32_t blend : {2u, 3u}) {
-        ZSoftwareDevice device(3, 3);
+        ZSoftwareDevice device(3, 3, ZPixelLayout(), GetParam());
         Polygon quad{Vertex(0, 0), Vertex(2, 0), Vertex(2, 2), Vertex(0, 2)};
         device.DrawPolygon(quad.List(), ZDraw::Blend(blend), quad.Count());
         EXPECT_EQ(Coverage(device.Pixels(), 3, 3), Lines({"...", "...", "..."}));
@@ -404,8 +478,8 @@ TEST(SoftwareBlending, MultiplyBlendsDrawNothing) {
     }
 }
 
-TEST(SoftwareLines, WhiteOnePixelPerStepWithoutDepth) {
-    ZSoftwareDevice device(8, 5);
+TEST_P(SoftwareLines, WhiteOnePixelPerStepWithoutDepth) {
+    ZSoftwareDevice device(8, 5, ZPixelLayout(), GetParam());
     // A near polygon first: the line ignores depth, and leaves it as it was.
     Polygon quad{Vertex(0, 0, 0.0f, 0xFF000080), Vertex(7, 0, 0.0f, 0xFF000080),
                  Vertex(7, 4, 0.0f, 0xFF000080), Vertex(0, 4, 0.0f, 0xFF000080)};
@@ -430,5 +504,10 @@ TEST(SoftwareLines, WhiteOnePixelPerStepWithoutDepth) {
     ZVertex* point[3] = {&a, &a, nullptr};
     device.DrawLine(point, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareBlending, softtest::ThreadCounts(), softtest::ThreadName);
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareLines, softtest::ThreadCounts(), softtest::ThreadName);
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareSpans, softtest::ThreadCounts(), softtest::ThreadName);
+INSTANTIATE_TEST_SUITE_P(Threads, SoftwareTextures, softtest::ThreadCounts(), softtest::ThreadName);
 
 } // namespace

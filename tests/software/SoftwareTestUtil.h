@@ -1,18 +1,35 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
 #include "devices/ZBitmapHeader.h"
 #include "devices/ZVertex.h"
+#include <gtest/gtest.h>
+
 #include "plugin/software/ZPixelLayout.h"
 
 namespace softtest {
+
+// Every picture of the software rasteriser must come out the same whatever number of threads
+// draws it: the tests run with one thread, two, and one per processor (at least three).
+class ThreadsTest : public testing::TestWithParam<int> {};
+
+inline auto ThreadCounts() {
+    return testing::Values(1, 2,
+                           std::max(3, static_cast<int>(std::thread::hardware_concurrency())));
+}
+
+inline std::string ThreadName(const testing::TestParamInfo<int>& info) {
+    return std::to_string(info.param) + "threads";
+}
 
 inline ZVertex Vertex(float x, float y, float z = 0.5f, uint32_t colour = 0xFFFFFFFF, float u = 0,
                       float v = 0, float lu = 0, float lv = 0) {

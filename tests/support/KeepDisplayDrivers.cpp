@@ -1,5 +1,7 @@
-// Mesa's display drivers (swrast_dri.so, libgallium, libGLX_mesa) keep a few one-time
-// allocations that they never free. SDL unloads them when its GL library goes, and from then on
+// Mesa's display drivers (swrast_dri.so, libgallium, libGLX_mesa), the GL dispatch libraries
+// the GL plug-in links (libGLX, libGLdispatch, libOpenGL) and, in a run without GL, the X
+// libraries themselves keep a few one-time allocations that they never free. SDL (or the
+// plug-in's unloading) unloads them once their user goes, and from then on
 // LeakSanitizer can no longer say whose those blocks were: it reports them as leaks of an
 // unknown module instead of matching the drivers' lines in tests/lsan.supp. This library keeps
 // the drivers loaded to the end of the process: whenever a library is loaded, any display
@@ -19,8 +21,10 @@ namespace {
 int KeepIfDisplayDriver(dl_phdr_info* info, size_t, void*) {
     const char* name = info->dlpi_name;
     if (name && *name &&
-        (std::strstr(name, "_dri.so") || std::strstr(name, "libGLX_") ||
-         std::strstr(name, "libgallium"))) {
+        (std::strstr(name, "_dri.so") || std::strstr(name, "libGLX") ||
+         std::strstr(name, "libgallium") || std::strstr(name, "libGLdispatch") ||
+         std::strstr(name, "libOpenGL") || std::strstr(name, "libX11") ||
+         std::strstr(name, "libxcb") || std::strstr(name, "libXext"))) {
         if (void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
             dlclose(handle);
     }
@@ -57,7 +61,9 @@ extern "C" void* dlopen(const char* file, int mode) {
     // library (the shell, the display server) run as they would without it.
     static const bool leakChecked = dlsym(RTLD_DEFAULT, "__lsan_do_leak_check") != nullptr;
     void* handle = next ? next(file, mode) : nullptr;
-    if (handle && leakChecked && !(mode & RTLD_NOLOAD))
+    // dlopen(NULL) loads nothing; the GL dispatch library calls it from its start-up code, when
+    // touching a library not yet started (libGLX) would run that library's start-up too early.
+    if (handle && file && leakChecked && !(mode & RTLD_NOLOAD))
         dl_iterate_phdr(KeepIfDisplayDriver, nullptr);
     return handle;
 }

@@ -25,8 +25,8 @@ struct PictureScene {
         view.reset();
         renderer.ReleaseAllTextures();
     }
-    // The green channel widened to 8 bits, row by row.
-    std::vector<uint8_t> Grey() const {
+    // The green channel widened to 8 bits, row by row (reading draws what the device queued).
+    std::vector<uint8_t> Grey() {
         std::vector<uint8_t> out(size_t(width) * height);
         ZPixelLayout layout;
         for (size_t i = 0; i < out.size(); ++i)

@@ -236,7 +236,7 @@ TEST_F(CaptionTest, SaveLoadSaveGivesTheSameText) {
     scene->SendMessage("자막", "와이드모드", "켜기");
     Run(30);
     const std::string first = SavedText();
-    EXPECT_NE(first.find("Create ZObjCaption \"*font font.zft\" as 자막\n"), std::string::npos);
+    EXPECT_NE(first.find("Create ZObjCaption \"*font font.zft\" as 자막\r\n"), std::string::npos);
     EXPECT_NE(first.find("문자출력 4.00,'따옴표' 있는 줄\\n둘째 줄"), std::string::npos) << first;
     Reload();
     EXPECT_EQ(SavedText(), first);
@@ -348,7 +348,7 @@ TEST_F(ConsoleTest, SaveLoadSaveGivesTheSameText) {
     for (int i = 0; i < 3; ++i)
         scene->SendMessage("콘솔", "문자출력", ("줄 " + std::to_string(i)).c_str());
     const std::string first = SavedText();
-    EXPECT_NE(first.find("Message 콘솔 \"문자출력 say 'hi'\"\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("Message 콘솔 \"문자출력 say 'hi'\"\r\n"), std::string::npos) << first;
     EXPECT_EQ(first.find("Welcome"), std::string::npos);
     Reload();
     EXPECT_EQ(ZTheActionMap().Depth(), 0) << "the deleted console left the owner stack";
