@@ -1,5 +1,7 @@
 #include "Launcher/Launcher.h"
 
+#include "platform/ZDataPaths.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -274,7 +276,11 @@ void Launcher::Uninstall() {
     if (LauncherButton* b = Button(5))
         b->PointerLeave();
     const std::string settings = ZRegistryFilePath();
-    const std::filesystem::path saves = std::filesystem::path(programFolder) / "save";
+    // Installed, the saves are the player's; in place they lie beside the game.
+    const std::filesystem::path saves =
+        std::filesystem::path(ZTheDataPaths().IsInstalled() ? ZTheDataPaths().WriteFolder()
+                                                            : programFolder) /
+        "save";
     if (!host.Confirm("Remove your DuskHall settings and saved games?\n\n" + settings + "\n" +
                           saves.string() + "\n\nThe program files belong to the package manager.",
                       "Uninstall"))

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Launcher/LauncherWindow.h"
+#include "platform/ZDataPaths.h"
+#include "platform/ZDirectory.h"
 #include "platform/ZProcess.h"
 #include "platform/ZRegistry.h"
 #include "platform/ZSingleInstance.h"
@@ -54,6 +56,16 @@ int main(int argc, char** argv) {
     std::string folder = ZProgramFolder();
     if (folder.empty())
         folder = ".";
+    // Installed, the plug-ins and the readme lie in the game's own library folder, and the
+    // player's saves in the player's data folder; the launcher works from there.
+    const ZDataPaths paths = ZDataPathsOfThisProgram();
+    ZUseDataPaths(paths);
+    if (paths.IsInstalled()) {
+        std::string reason;
+        if (!ZChangeFolder(paths.PluginFolder().c_str(), &reason))
+            std::fprintf(stderr, "launcher: %s: %s\n", paths.PluginFolder().c_str(),
+                         reason.c_str());
+    }
     LauncherWindow window(folder, instance);
     std::string reason;
     if (!window.Start(&reason)) {

@@ -10,6 +10,10 @@ if(TARGET launcher)
         DESTINATION share/applications)
 endif()
 install(TARGETS grelmark LIBRARY DESTINATION ${DUSK_INSTALL_PLUGIN_DIR})
+# The launcher, installed, works from the plug-in folder: its readme lies there too.
+if(TARGET launcher)
+    install(FILES ${DUSK_BIN_DIR}/Readme.txt DESTINATION ${DUSK_INSTALL_PLUGIN_DIR})
+endif()
 
 # The content tools.
 foreach(tool nopack adpcmtool bspside devlist pettool fontmake mkmap scprun)
