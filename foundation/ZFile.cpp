@@ -62,3 +62,24 @@ std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize) {
             return disk;
     return ZOpenPackMember(path, bufferSize);
 }
+
+ZWholeFile ZReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::unique_ptr<ZFile> file(path ? ZOpenFile(path, -1) : nullptr);
+    if (!file)
+        return ZWholeFile::Missing;
+    file->Seek(0, 2);
+    const int64_t length = file->Tell();
+    file->Seek(0, 0);
+    if (length < 0)
+        return ZWholeFile::Unreadable;
+    if (static_cast<uint64_t>(length) > maxBytes || length > INT32_MAX)
+        return ZWholeFile::TooLarge;
+    bytes.resize(static_cast<size_t>(length));
+    if (!bytes.empty() &&
+        file->Read(bytes.data(), static_cast<int32_t>(length)) != static_cast<int32_t>(length)) {
+        bytes.clear();
+        return ZWholeFile::Unreadable;
+    }
+    return ZWholeFile::Read;
+}

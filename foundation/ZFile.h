@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Read-only byte stream. Every data file of the game is read through one of these, whether it
 // lies on disk or inside a mounted pack. Slot order is fixed: destructor, Read, GetChar, Seek,
@@ -26,6 +27,13 @@ constexpr int32_t kFileReadBlock = 131072;
 // kFileReadBlock); a negative size reads the whole content into memory. Returns null when not
 // found.
 std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize);
+
+// What ZReadWholeFile found.
+enum class ZWholeFile { Read, Missing, TooLarge, Unreadable };
+
+// Reads a whole file, opened as ZOpenFile opens it, into bytes. A file over maxBytes is refused
+// before anything is allocated; bytes is empty unless the result is Read.
+ZWholeFile ZReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes);
 
 // Mounts a ".nop" pack. A pack that cannot be opened or does not hold together is not mounted.
 void ZMountPack(const char* path);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t WholeFile = -1;
 constexpr int64_t MaxFileBytes = int64_t(64) << 20;
 constexpr size_t WordLimit = 255;
 constexpr size_t ParentLimit = 39;
@@ -692,22 +692,23 @@ int32_t ZModel::LoadImportedBytes(const char* data, size_t size, const char* nam
 int32_t ZModel::LoadImported(const char* name) {
     if (!name)
         return 1;
-    std::unique_ptr<ZFile> file(ZOpenFile(name, WholeFile));
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    switch (ZReadWholeFile(name, MaxFileBytes, bytes)) {
+    case ZWholeFile::Missing:
         error = "cannot open the file";
         return 1;
+    case ZWholeFile::TooLarge:
+        error = "the file is empty or too large";
+        return 1;
+    case ZWholeFile::Unreadable:
+        error = "cannot read the file";
+        return 1;
+    case ZWholeFile::Read:
+        break;
     }
-    file->Seek(0, 2);
-    const int64_t length = file->Tell();
-    file->Seek(0, 0);
-    if (length <= 0 || length > MaxFileBytes) {
+    if (bytes.empty()) {
         error = "the file is empty or too large";
         return 1;
     }
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size_t(length)]);
-    if (!bytes || file->Read(bytes.get(), int32_t(length)) != int32_t(length)) {
-        error = "cannot read the file";
-        return 1;
-    }
-    return LoadImportedBytes(bytes.get(), size_t(length), name);
+    return LoadImportedBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <new>
 
 #include "devices/ZVideoDevice.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t WholeFile = -1;
 constexpr int64_t MaxFileBytes = int64_t(256) << 20;
 constexpr uint32_t Tag(const char (&t)[5]) {
     return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
@@ -465,22 +465,23 @@ int32_t ZModel::LoadBytes(const uint8_t* data, size_t size, const char* name) {
 int32_t ZModel::Load(const char* name) {
     if (!name)
         return 1;
-    std::unique_ptr<ZFile> file(ZOpenFile(name, WholeFile));
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    switch (ZReadWholeFile(name, MaxFileBytes, bytes)) {
+    case ZWholeFile::Missing:
         error = "cannot open the file";
         return 1;
+    case ZWholeFile::TooLarge:
+        error = "the file is empty or too large";
+        return 1;
+    case ZWholeFile::Unreadable:
+        error = "cannot read the file";
+        return 1;
+    case ZWholeFile::Read:
+        break;
     }
-    file->Seek(0, 2);
-    const int64_t length = file->Tell();
-    file->Seek(0, 0);
-    if (length <= 0 || length > MaxFileBytes) {
+    if (bytes.empty()) {
         error = "the file is empty or too large";
         return 1;
     }
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
-    if (!bytes || file->Read(bytes.get(), int32_t(length)) != int32_t(length)) {
-        error = "cannot read the file";
-        return 1;
-    }
-    return LoadBytes(bytes.get(), size_t(length), name);
+    return LoadBytes(bytes.data(), bytes.size(), name);
 }

@@ -9,6 +9,7 @@
 #include "foundation/ZFileScan.h"
 #include "tests/foundation/StreamCheck.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using dusk::test::ScopedChdir;
 using dusk::test::TempDir;
@@ -114,3 +115,15 @@ TEST(ZMemFile, PositionOutsideTheDataReadsAsEnd) {
 }
 
 } // namespace
+
+TEST(ZReadWholeFileTest, ReadsRefusesTooLargeAndTellsMissing) {
+    dusk::test::TempDir dir;
+    ASSERT_TRUE(dusk::test::WriteFile(dir.File("a.bin"), std::string("\x01\x02\x03", 3)));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ZReadWholeFile(dir.File("a.bin").c_str(), 3, bytes), ZWholeFile::Read);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ZReadWholeFile(dir.File("a.bin").c_str(), 2, bytes), ZWholeFile::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ZReadWholeFile(dir.File("none.bin").c_str(), 10, bytes), ZWholeFile::Missing);
+    EXPECT_EQ(ZReadWholeFile(nullptr, 10, bytes), ZWholeFile::Missing);
+}
