@@ -21,6 +21,7 @@
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "tests/content/RgbPicture.h"
+#include "tests/model/ImportedModels.h"
 #include "tests/software/SoftwareTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,51 +38,12 @@ int Count(const std::string& info, const char* key) {
     return -1;
 }
 
-void Frame(ZModel& m, float time, const char* motion) {
-    const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    m.SetTransform(motion ? m.EvaluateMotion(motion, time) : ZTakeEvaluatedPose(), identity);
-    m.UpdateFrames(nullptr);
-}
-
-class FrontLight : public ZLightQuery {
-  public:
-    const ZModelLight* LightAt(const float*) override { return &light; }
-    ZModelLight light{{0, 0, 0}, 0x303040, 0xFFF0E0};
-};
-
-// Draws the model framed by its rest bounds, looking along its thinnest axis from one side or
-// the other (single-sided sheets show only one); returns the number of pixels drawn.
+// Draws the model framed by its posed bounds (a figure walking away stays in the picture), from
+// one side or the other; returns the number of pixels drawn.
 int DrawFrom(ZModel& m, float time, const char* motion, float side, std::vector<uint16_t>& pixels) {
-    // Framed by the posed bounds, so that a figure walking away stays in the picture.
-    float box[6];
-    Frame(m, time, motion);
-    m.GetBounds(box);
     ZSoftwareDevice device(320, 240);
     m.renderer->video = &device;
-    std::unique_ptr<ZView> view(m.renderer->CreateView(nullptr));
-    const float c[3] = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
-    const float e[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
-    const int thin = e[0] < e[1] ? (e[0] < e[2] ? 0 : 2) : (e[1] < e[2] ? 1 : 2);
-    const float r = std::max({e[0], e[1], e[2]});
-    float forward[3] = {0, 0, 0}, up[3] = {0, 0, 0}, right[3];
-    forward[thin] = side;
-    up[thin == 1 ? 2 : 1] = 1;
-    right[0] = up[1] * forward[2] - up[2] * forward[1];
-    right[1] = up[2] * forward[0] - up[0] * forward[2];
-    right[2] = up[0] * forward[1] - up[1] * forward[0];
-    const float eye[3] = {c[0] - forward[0] * 1.3f * r, c[1] - forward[1] * 1.3f * r,
-                          c[2] - forward[2] * 1.3f * r};
-    view->SetDepthRange(r * 0.01f, r * 10);
-    view->SetCamera(right, up, forward, eye);
-    view->BeginFrame(0);
-    const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    m.SetTransform(motion ? m.EvaluateMotion(motion, time) : ZTakeEvaluatedPose(), identity);
-    m.UpdateFrames(view.get());
-    FrontLight light;
-    for (int k = 0; k < 3; ++k)
-        light.light.position[k] = c[k] - 2 * r * forward[k] + r * up[k] - r * right[k];
-    m.Light(&light);
-    m.Render(view.get(), 0);
+    std::unique_ptr<ZView> view = RenderFramed(m, time, motion, side);
     view->EndFrame();
     pixels.assign(device.Pixels(), device.Pixels() + 320 * 240);
     m.renderer->video = nullptr;
@@ -99,23 +61,14 @@ int Draw(ZModel& m, float time, const char* motion, const std::string& png,
 
 TEST(ImportedModelsOutsideData, CountsBindPoseKeysAndPictures) {
     const std::string dir = TestData("models");
-    if (!std::ifstream(dir + "/simple_skin.gltf"))
+    if (!std::ifstream(dir + "/" + kImportedModelsMark))
         GTEST_SKIP() << MissingTestDataLine();
-    const char* files[] = {"animation_with_skeleton.fbx",
-                           "WusonSMD.smd",
-                           "01_01.bvh",
-                           "simple_skin.gltf",
-                           "mrfixit.iqm",
-                           "human.zae",
-                           "SimpleCube.md5mesh"};
     TempDir out;
-    for (const char* file : files) {
+    for (const char* file : kImportedModels) {
         SCOPED_TRACE(file);
         const std::string source = dir + "/" + file;
         const std::string pet = out.File(std::string(file) + ".pet");
-        const std::string command =
-            BinDir() + "/pettool import " + source + " " + pet + " >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(ImportWithPettool(source, pet));
         ZRenderer scene;
         ZModel m(&scene);
         ASSERT_EQ(m.Load(pet.c_str()), 0) << m.LoadError();
@@ -127,7 +80,7 @@ TEST(ImportedModelsOutsideData, CountsBindPoseKeysAndPictures) {
         // Rest pose: every posed vertex where the import library puts it at bind.
         const aiScene* s = aiImportFile(source.c_str(), aiProcessPreset_TargetRealtime_MaxQuality);
         ASSERT_TRUE(s);
-        Frame(m, 0, nullptr);
+        PoseImported(m, 0, nullptr, nullptr);
         float box[6];
         m.GetBounds(box);
         float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
@@ -168,7 +121,7 @@ TEST(ImportedModelsOutsideData, CountsBindPoseKeysAndPictures) {
                 // A key at the end of the motion is its start again (the motion loops).
                 if (t >= m.Timeline().motions[0]->end)
                     continue;
-                Frame(m, t, motion);
+                PoseImported(m, t, motion, nullptr);
                 EXPECT_NEAR(bone->local[9], key.mValue.x, 1e-3f * size);
                 EXPECT_NEAR(bone->local[10], key.mValue.y, 1e-3f * size);
                 EXPECT_NEAR(bone->local[11], key.mValue.z, 1e-3f * size);
@@ -182,8 +135,9 @@ TEST(ImportedModelsOutsideData, CountsBindPoseKeysAndPictures) {
         EXPECT_GT(Draw(m, 0, motion, base + "_0.png", a), 300);
         EXPECT_GT(Draw(m, end * 0.3f, motion, base + "_1.png", b), 300);
         // A motion of some length moves the figure (a one-frame take does not).
-        if (motion && end > 0)
+        if (motion && end > 0) {
             EXPECT_NE(a, b);
+        }
     }
 }
 
