@@ -6,7 +6,9 @@
 #include "objects/ZObjEventArea.h"
 #include "objects/ZObjSchool.h"
 #include "objects/ZObjScriptTimer.h"
+#include "objects/ZObjSoundManager.h"
 #include "objects/ZObjStaticBody.h"
+#include "objects/ZTune.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZObjCaption.h"
 #include "ui/ZObjChatBox.h"
@@ -23,7 +25,7 @@ template <typename T> ZObjBase* Make() {
 // One line a class; the order is the registration order and must not change.
 const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZScriptParser", &Make<ZScriptParser>},     // 1 script interpreter
-    {"ZTune", nullptr},                          // 2 sound-playing object
+    {"ZTune", &Make<ZTune>}, // 2 sound-playing object
     {"ZObjPlayer", &Make<ZObjPlayer>},           // 3 the player
     {"ZObjSchool", &Make<ZObjSchool>},           // 4 level object: map, floors, waypoints
     {"ZObjWallPaper", nullptr},                  // 5 wall-paper effect
@@ -31,7 +33,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjChatBox", &Make<ZObjChatBox>},         // 7 chat box
     {"ZObjNetParser", &Make<ZObjNetParser>},     // 8 network message parser
     {"ZObjGuard", nullptr},                      // 9 the guard
-    {"ZObjSoundManager", nullptr},               // 10 sound manager
+    {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
     {"ZObjParticle", nullptr},                   // 11 particle effect
     {"ZObjStaticBody", &Make<ZObjStaticBody>},   // 12 static body
     {"ZObjTitle", nullptr},                      // 13 title and menu screens
