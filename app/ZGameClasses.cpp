@@ -24,22 +24,22 @@ template <typename T> ZObjBase* Make() {
 
 // One line a class; the order is the registration order and must not change.
 const ZGameClass kGameClasses[kGameClassCount] = {
-    {"ZScriptParser", &Make<ZScriptParser>},     // 1 script interpreter
-    {"ZTune", &Make<ZTune>}, // 2 sound-playing object
-    {"ZObjPlayer", &Make<ZObjPlayer>},           // 3 the player
-    {"ZObjSchool", &Make<ZObjSchool>},           // 4 level object: map, floors, waypoints
-    {"ZObjWallPaper", nullptr},                  // 5 wall-paper effect
-    {"ZObjConsole", &Make<ZObjConsole>},         // 6 console
-    {"ZObjChatBox", &Make<ZObjChatBox>},         // 7 chat box
-    {"ZObjNetParser", &Make<ZObjNetParser>},     // 8 network message parser
-    {"ZObjGuard", nullptr},                      // 9 the guard
+    {"ZScriptParser", &Make<ZScriptParser>},       // 1 script interpreter
+    {"ZTune", &Make<ZTune>},                       // 2 sound-playing object
+    {"ZObjPlayer", &Make<ZObjPlayer>},             // 3 the player
+    {"ZObjSchool", &Make<ZObjSchool>},             // 4 level object: map, floors, waypoints
+    {"ZObjWallPaper", nullptr},                    // 5 wall-paper effect
+    {"ZObjConsole", &Make<ZObjConsole>},           // 6 console
+    {"ZObjChatBox", &Make<ZObjChatBox>},           // 7 chat box
+    {"ZObjNetParser", &Make<ZObjNetParser>},       // 8 network message parser
+    {"ZObjGuard", nullptr},                        // 9 the guard
     {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
-    {"ZObjParticle", nullptr},                   // 11 particle effect
-    {"ZObjStaticBody", &Make<ZObjStaticBody>},   // 12 static body
-    {"ZObjTitle", nullptr},                      // 13 title and menu screens
-    {"ZObjCaption", &Make<ZObjCaption>},         // 14 captions
-    {"ZObjLara", nullptr},                       // 15 key-steered test character
-    {"ZObjFlash", nullptr},                      // 16 flash effect
+    {"ZObjParticle", nullptr},                     // 11 particle effect
+    {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
+    {"ZObjTitle", nullptr},                        // 13 title and menu screens
+    {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
+    {"ZObjLara", nullptr},                         // 15 key-steered test character
+    {"ZObjFlash", nullptr},                        // 16 flash effect
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", nullptr},                  // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer

@@ -166,11 +166,10 @@ void ZObjSoundManager::Update3d(ZView* view) {
 
 void ZObjSoundManager::Remove(ZSound* sound) {
     sound->Stop();
-    voices.erase(std::remove_if(voices.begin(), voices.end(),
-                                [sound](const std::unique_ptr<Voice>& v) {
-                                    return v->sound == sound;
-                                }),
-                 voices.end());
+    voices.erase(
+        std::remove_if(voices.begin(), voices.end(),
+                       [sound](const std::unique_ptr<Voice>& v) { return v->sound == sound; }),
+        voices.end());
     playing.erase(std::remove(playing.begin(), playing.end(), sound), playing.end());
     if (ZRenderer* scene = Scene())
         scene->ReleaseSound(sound);
