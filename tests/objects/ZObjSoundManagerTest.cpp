@@ -174,5 +174,33 @@ TEST(Tune, SavesNoNameAndNoRestartForNobodyAndKeepsNoStreamForAMissingFile) {
     EXPECT_EQ(tune.Stream(), nullptr);
 }
 
+TEST(Tune, PlaysItsStreamOnTheNextUpdateAndSavesItsRestart) {
+    SoundWorld w;
+    // Engine ADPCM: bits, rate, channels, sample count, then the codes.
+    WriteFile(w.dir.File("music.adp"),
+              U32(16) + U32(8000) + U32(1) + U32(4000) + std::string(2000, '\x37'));
+    ScopedChdir inside(w.dir.Path());
+    ZTune tune(&w.scene);
+    tune.Message("연주", "music.adp");
+    ASSERT_NE(tune.Stream(), nullptr);
+    EXPECT_TRUE(tune.StartPending());
+    EXPECT_EQ(tune.Flags() & 0x40002, 0x40002);
+    EXPECT_EQ(w.Playing(), 0);
+    tune.Update(0.1f);
+    EXPECT_FALSE(tune.StartPending());
+    EXPECT_EQ(w.Playing(), 1);
+    char buffer[256];
+    ZSaveText out(buffer, sizeof buffer);
+    tune.Save(out, "음악");
+    EXPECT_STREQ(out.Text(), "Create ZTune \"\" as 음악\nMessage 음악 \"연주 music.adp\"\n");
+    ZSaveText plain(buffer, sizeof buffer);
+    tune.Save(plain, nullptr);
+    EXPECT_STREQ(plain.Text(), "Create ZTune \"\"\n");
+    // A new request replaces the stream; a failing one leaves none.
+    tune.Message("Play", "missing.adp");
+    EXPECT_EQ(tune.Stream(), nullptr);
+    EXPECT_EQ(w.Playing(), 0);
+}
+
 } // namespace
 } // namespace dusk::test
