@@ -3,8 +3,12 @@
 #include "characters/ZObjPlayer.h"
 #include "net/ZObjNetParser.h"
 #include "objects/ZObjCamera.h"
+#include "objects/ZObjEventArea.h"
 #include "objects/ZObjSchool.h"
+#include "objects/ZObjScriptTimer.h"
+#include "objects/ZObjSoundManager.h"
 #include "objects/ZObjStaticBody.h"
+#include "objects/ZTune.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZObjCaption.h"
 #include "ui/ZObjChatBox.h"
@@ -20,35 +24,35 @@ template <typename T> ZObjBase* Make() {
 
 // One line a class; the order is the registration order and must not change.
 const ZGameClass kGameClasses[kGameClassCount] = {
-    {"ZScriptParser", &Make<ZScriptParser>},   // 1 script interpreter
-    {"ZTune", nullptr},                        // 2 sound-playing object
-    {"ZObjPlayer", &Make<ZObjPlayer>},         // 3 the player
-    {"ZObjSchool", &Make<ZObjSchool>},         // 4 level object: map, floors, waypoints
-    {"ZObjWallPaper", nullptr},                // 5 wall-paper effect
-    {"ZObjConsole", &Make<ZObjConsole>},       // 6 console
-    {"ZObjChatBox", &Make<ZObjChatBox>},       // 7 chat box
-    {"ZObjNetParser", &Make<ZObjNetParser>},   // 8 network message parser
-    {"ZObjGuard", nullptr},                    // 9 the guard
-    {"ZObjSoundManager", nullptr},             // 10 sound manager
-    {"ZObjParticle", nullptr},                 // 11 particle effect
-    {"ZObjStaticBody", &Make<ZObjStaticBody>}, // 12 static body
-    {"ZObjTitle", nullptr},                    // 13 title and menu screens
-    {"ZObjCaption", &Make<ZObjCaption>},       // 14 captions
-    {"ZObjLara", nullptr},                     // 15 key-steered test character
-    {"ZObjFlash", nullptr},                    // 16 flash effect
-    {"ZObjCamera", &Make<ZObjCamera>},         // 17 camera (its prototype gets the scene's view)
-    {"ZObjMultiUser", nullptr},                // 18 remote player
-    {"ZObjScriptTimer", nullptr},              // 19 script timer
-    {"ZObjMovie", nullptr},                    // 20 movie playback
-    {"ZObjLumStick", nullptr},                 // 21 light stick
-    {"ZObjEventArea", nullptr},                // 22 event area
-    {"ZObjDaily", nullptr},                    // 23 diary
-    {"ZObjWallClock", &Make<ZObjWallClock>},   // 24 wall clock
-    {"ZObjNPC", nullptr},                      // 25 non-player character
-    {"ZObjGas", nullptr},                      // 26 gas effect
-    {"ZObjPanel", nullptr},                    // 27 panel
-    {"ZObjBag", nullptr},                      // 28 inventory bag
-    {"ZObjCompass", nullptr},                  // 29 compass
-    {"ZObjHandphone", nullptr},                // 30 mobile phone
-    {"ZObjPuzzle", nullptr},                   // 31 puzzle
+    {"ZScriptParser", &Make<ZScriptParser>},       // 1 script interpreter
+    {"ZTune", &Make<ZTune>},                       // 2 sound-playing object
+    {"ZObjPlayer", &Make<ZObjPlayer>},             // 3 the player
+    {"ZObjSchool", &Make<ZObjSchool>},             // 4 level object: map, floors, waypoints
+    {"ZObjWallPaper", nullptr},                    // 5 wall-paper effect
+    {"ZObjConsole", &Make<ZObjConsole>},           // 6 console
+    {"ZObjChatBox", &Make<ZObjChatBox>},           // 7 chat box
+    {"ZObjNetParser", &Make<ZObjNetParser>},       // 8 network message parser
+    {"ZObjGuard", nullptr},                        // 9 the guard
+    {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
+    {"ZObjParticle", nullptr},                     // 11 particle effect
+    {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
+    {"ZObjTitle", nullptr},                        // 13 title and menu screens
+    {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
+    {"ZObjLara", nullptr},                         // 15 key-steered test character
+    {"ZObjFlash", nullptr},                        // 16 flash effect
+    {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
+    {"ZObjMultiUser", nullptr},                  // 18 remote player
+    {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
+    {"ZObjMovie", nullptr},                      // 20 movie playback
+    {"ZObjLumStick", nullptr},                   // 21 light stick
+    {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
+    {"ZObjDaily", nullptr},                      // 23 diary
+    {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
+    {"ZObjNPC", nullptr},                        // 25 non-player character
+    {"ZObjGas", nullptr},                        // 26 gas effect
+    {"ZObjPanel", nullptr},                      // 27 panel
+    {"ZObjBag", nullptr},                        // 28 inventory bag
+    {"ZObjCompass", nullptr},                    // 29 compass
+    {"ZObjHandphone", nullptr},                  // 30 mobile phone
+    {"ZObjPuzzle", nullptr},                     // 31 puzzle
 };

@@ -19,6 +19,7 @@ class FakeAudioDevice : public ZAudioDevice {
         bool loop = false;
         int32_t position = 0;
         float volume = 1.0f;
+        float at[3] = {0, 0, 0};
     };
 
     ~FakeAudioDevice() override {
@@ -62,6 +63,12 @@ class FakeAudioDevice : public ZAudioDevice {
         buffers.at(h).position = 0;
     }
     void SetVolume(int32_t h, float v) override { buffers.at(h).volume = v; }
+    void SetPosition(int32_t h, float x, float y, float z) override {
+        Buffer& b = buffers.at(h);
+        b.at[0] = x;
+        b.at[1] = y;
+        b.at[2] = z;
+    }
     int32_t GetPlayPosition(int32_t h) override {
         auto it = buffers.find(h);
         if (it == buffers.end() || !it->second.playing)
