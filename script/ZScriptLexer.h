@@ -67,6 +67,7 @@ struct ZScriptToken {
 // What the lexer found at each position of one text, filled as the text is read. Texts never
 // change once loaded, so a token read again (every pass of a loop, every call of a function) is
 // taken from here instead of being scanned again; the answers are the same either way.
+struct ZScriptCode;
 struct ZTokenCache {
     struct Entry {
         ZScriptToken token; // its text lives in the pool
@@ -81,6 +82,7 @@ struct ZTokenCache {
     // Token texts, in blocks that never move.
     std::vector<std::unique_ptr<char[]>> blocks;
     size_t blockUsed = 0;
+    ZScriptCode* code = nullptr; // the compiled form of the same text (not owned)
     const char* Keep(const char* text, int32_t length);
 };
 

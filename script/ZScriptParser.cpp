@@ -60,6 +60,14 @@ void BoundString(ZScriptValue& v) {
         v.text[ZCp949Fit(v.text, n, ZScriptParser::kMaxStringLength)] = 0;
 }
 
+} // namespace
+
+void ZScriptParser::BoundConcatenation(ZScriptValue& v) {
+    BoundString(v);
+}
+
+namespace {
+
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
 void CutName(char (&dst)[ZScriptValue::kNameCapacity], const char* src) {
     ZCopyText(dst, ZScriptValue::kNameCapacity, src);
@@ -105,6 +113,7 @@ int32_t ZScriptParser::FindFunction(const char* name, uint32_t hash) const {
 void ZScriptParser::AddFunction(const char* name, int32_t position) {
     if (!current || current->functionCount >= kMaxFunctions)
         return;
+    ++functionVersion;
     Function& f = current->functions[current->functionCount++];
     ZCopyText(f.name, kFunctionNameCapacity, name);
     f.position = position;
@@ -601,11 +610,18 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
-    lex.SetText(text->bytes, position, TokensOf(text));
-    lex.SkipPastParen();
-    Next();
-    if (lex.token.IsBrace('{'))
-        ExecuteBlock();
+    int32_t body = Compiling() ? CompiledBody(text, position) : ZScriptCode::kRefused;
+    if (body >= 0 &&
+        nesting + text->code.nodes[static_cast<size_t>(body)].maxDepth <= kMaxNesting) {
+        if (!lex.exhausted)
+            RunCode(text->code, body);
+    } else {
+        lex.SetText(text->bytes, position, TokensOf(text));
+        lex.SkipPastParen();
+        Next();
+        if (lex.token.IsBrace('{'))
+            ExecuteBlock();
+    }
     flow = FlowNone;
     staticDeclaration = savedStatic;
     PopLocals(frames[--frameDepth]);
@@ -714,6 +730,24 @@ void ZScriptParser::ExecuteBlock() {
 }
 
 void ZScriptParser::ExecuteStatement() {
+    if (Compiling() && lex.cache && lex.cache->code && lex.entry >= 0) {
+        ZScriptCode& code = *lex.cache->code;
+        int32_t s = CompiledStatement(*lex.cache, lex.entry, lex.tokenStart);
+        if (s >= 0 && nesting + code.nodes[static_cast<size_t>(s)].maxDepth <= kMaxNesting) {
+            const char* text = lex.text;
+            ZTokenCache* tokens = lex.cache;
+            RunCode(code, s);
+            // On from the end of the statement, in its own text (a script change may have
+            // moved the lexer elsewhere).
+            int32_t end = code.nodes[static_cast<size_t>(s)].end;
+            lex.text = text;
+            lex.cache = tokens;
+            lex.position = end;
+            lex.tokenStart = end;
+            Next();
+            return;
+        }
+    }
     NestGuard guard(nesting, nestingOverflow, kMaxNesting);
     if (!guard.ok) {
         SkipStatement();

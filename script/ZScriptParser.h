@@ -91,6 +91,9 @@ class ZScriptParser : public ZObjBase {
     // Without the token cache every token is scanned from the text each time it is read, which
     // is slower and must behave exactly the same (the fuzzer compares the two).
     void SetTokenCacheEnabled(bool enabled) { tokenCacheEnabled = enabled; }
+    // Without the compiled form statements run from the text (through the token cache when it
+    // is on); the outcome must be the same (the fuzzer compares them).
+    void SetCompiledEnabled(bool enabled) { compiledEnabled = enabled; }
 
     // Every command text the interpreter issues goes through here first (a tool prints them).
     using CommandObserver = void (*)(void* context, const char* text);
@@ -166,6 +169,25 @@ class ZScriptParser : public ZObjBase {
     ZScriptValue* LookupVariable(const char* name, uint32_t hash);
     int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
+
+    // The compiled form (see ZScriptCode.h).
+    bool Compiling() const { return tokenCacheEnabled && compiledEnabled; }
+    int32_t CompiledStatement(ZTokenCache& tokens, int32_t entry, int32_t position);
+    int32_t CompiledBody(Text* text, int32_t position);
+    void RunCode(ZScriptCode& code, int32_t node);
+    ZScriptValue* Eval(ZScriptCode& code, int32_t node, ZScriptValue& out);
+    const ZScriptValue* Ref(ZScriptCode& code, int32_t node, ZScriptValue& scratchValue);
+    void CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out);
+    // Integers without values: a part that changes nothing and gives an integer; false (and
+    // nothing done) otherwise.
+    bool TryInt(ZScriptCode& code, int32_t node, int32_t& v);
+    bool FastInt(ZScriptCode& code, int32_t node, int32_t& v);
+    bool Truth(ZScriptCode& code, int32_t node);
+    ZScriptValue* Resolve(ZCodeNode& n);
+    int32_t ResolveFunction(ZCodeNode& n);
+    void Charge(int32_t cost, int32_t lines);
+    static bool IsFunctionOfCurrent(void* parser, const char* name, uint32_t hash);
+    static void BoundConcatenation(ZScriptValue& v);
 
     // Built-ins.
     void RunBuiltin(int32_t builtin);
@@ -248,4 +270,7 @@ class ZScriptParser : public ZObjBase {
     static inline ActionStateSource actionSource = nullptr;
     int32_t zedRefused = 0;
     bool tokenCacheEnabled = true;
+    bool compiledEnabled = true;
+    // Changes whenever a function table changes, so that a name's function can be kept.
+    uint64_t functionVersion = 1;
 };

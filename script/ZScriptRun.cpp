@@ -1,0 +1,704 @@
+#include <cstring>
+
+#include "foundation/ZText.h"
+#include "script/ZScriptBuiltinTable.h"
+#include "script/ZScriptCompiler.h"
+#include "script/ZScriptParser.h"
+
+// Running the compiled form. Every case does what the text walk does at the same place, in the
+// same order, with the same checks of the run state; only the reading of tokens is gone.
+
+namespace {
+
+bool Holds(char op, const ZScriptValue& a, const ZScriptValue& b) {
+    if (a.kind == ZScriptValue::Int && b.kind == ZScriptValue::Int) {
+        switch (op) {
+            case ZCmpEqual:
+                return a.intValue == b.intValue;
+            case ZCmpNotEqual:
+                return a.intValue != b.intValue;
+            case ZCmpLessEqual:
+                return a.intValue <= b.intValue;
+            case ZCmpLess:
+                return a.intValue < b.intValue;
+            case ZCmpGreaterEqual:
+                return a.intValue >= b.intValue;
+            case ZCmpGreater:
+                return a.intValue > b.intValue;
+        }
+        return false;
+    }
+    switch (op) {
+        case ZCmpEqual:
+            return ZScriptValue::Equal(a, b);
+        case ZCmpNotEqual:
+            return ZScriptValue::NotEqual(a, b);
+        case ZCmpLessEqual:
+            return ZScriptValue::LessEqual(a, b);
+        case ZCmpLess:
+            return ZScriptValue::Less(a, b);
+        case ZCmpGreaterEqual:
+            return ZScriptValue::GreaterEqual(a, b);
+        case ZCmpGreater:
+            return ZScriptValue::Greater(a, b);
+    }
+    return false;
+}
+
+// to takes from's kind and value without copying its text; from is left an integer.
+void MoveValue(ZScriptValue& to, ZScriptValue& from) {
+    if (&to == &from)
+        return;
+    if (from.kind != ZScriptValue::String) {
+        to.CopyFrom(from);
+        return;
+    }
+    to.SetInt(0); // frees to's text
+    to.kind = ZScriptValue::String;
+    to.text = from.text;
+    from.text = nullptr;
+    from.kind = ZScriptValue::Int;
+}
+
+} // namespace
+
+bool ZScriptParser::IsFunctionOfCurrent(void* parser, const char* name, uint32_t hash) {
+    return static_cast<ZScriptParser*>(parser)->FindFunction(name, hash) >= 0;
+}
+
+int32_t ZScriptParser::CompiledStatement(ZTokenCache& tokens, int32_t entry, int32_t position) {
+    ZScriptCode& code = *tokens.code;
+    size_t e = static_cast<size_t>(entry);
+    if (code.statementAt.size() <= e)
+        code.statementAt.resize(tokens.entries.size() + 1, ZScriptCode::kUnknown);
+    if (code.statementAt[e] == ZScriptCode::kUnknown) {
+        code.statementAt[e] = ZScriptCode::kRefused; // also while it compiles
+        ZScriptCompiler compiler(lex.text, &tokens, code, IsFunctionOfCurrent, this);
+        int32_t s = compiler.Statement(position);
+        if (code.statementAt.size() <= e)
+            code.statementAt.resize(e + 1, ZScriptCode::kUnknown);
+        code.statementAt[e] = s;
+    }
+    return code.statementAt[e];
+}
+
+int32_t ZScriptParser::CompiledBody(Text* text, int32_t position) {
+    ZScriptCode& code = text->code;
+    for (const auto& b : code.bodies)
+        if (b.first == position)
+            return b.second;
+    code.bodies.emplace_back(position, ZScriptCode::kRefused);
+    size_t at = code.bodies.size() - 1;
+    ZScriptCompiler compiler(text->bytes, &text->tokens, code, IsFunctionOfCurrent, this);
+    int32_t s = compiler.Body(position);
+    code.bodies[at].second = s;
+    return s;
+}
+
+void ZScriptParser::Charge(int32_t cost, int32_t lines) {
+    lex.line += lines;
+    if (lex.budget >= 0) {
+        if (lex.budget < cost) {
+            lex.budget = 0;
+            lex.exhausted = true;
+        } else {
+            lex.budget -= cost;
+        }
+    }
+}
+
+ZScriptValue* ZScriptParser::Resolve(ZCodeNode& n) {
+    if (ZScriptValue* v = locals.FindNewest(n.key, n.hash, FrameBase()))
+        return v;
+    if (n.global >= 0)
+        return &globals.At(n.global);
+    ZScriptValue* v = globals.Find(n.key, n.hash);
+    if (v)
+        n.global = static_cast<int32_t>(v - &globals.At(0));
+    return v;
+}
+
+int32_t ZScriptParser::ResolveFunction(ZCodeNode& n) {
+    if (n.functionTable == current && n.functionVersion == functionVersion)
+        return n.function;
+    n.function = FindFunction(n.text, n.hash);
+    n.functionTable = current;
+    n.functionVersion = functionVersion;
+    return n.function;
+}
+
+void ZScriptParser::CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out) {
+    Text* text = current;
+    int32_t function = n.builtin >= 0 ? -1 : ResolveFunction(n);
+    if (n.builtin < 0 && function < 0) {
+        // The name stopped being a function while the statement ran (a script change in an
+        // earlier part of it): it reads as the variable, its arguments are not run.
+        ZScriptValue* v = Resolve(n);
+        if (!v)
+            v = globals.First();
+        if (v)
+            out.CopyFrom(*v);
+        else
+            out.SetInt(0);
+        return;
+    }
+    int32_t position = function >= 0 ? current->functions[function].position : 0;
+    int32_t argBase = argTop;
+    while (static_cast<int32_t>(argPool.size()) < argBase + kMaxArguments)
+        argPool.emplace_back();
+    argTop = argBase + kMaxArguments;
+    int32_t count = 0;
+    for (int32_t i = 0; i < n.count; ++i) {
+        if (i > 0 && Stopped())
+            break;
+        int32_t arg = code.lists[static_cast<size_t>(n.list + i)];
+        if (count < kMaxArguments) {
+            Eval(code, arg, argPool[static_cast<size_t>(argBase + count++)]);
+        } else {
+            ZScriptValue extra;
+            Eval(code, arg, extra);
+        }
+    }
+    int32_t outer = nesting;
+    nesting += n.depth;
+    if (n.builtin >= 0) {
+        if (locals.Fits(count)) {
+            int32_t base = locals.Count();
+            PushArguments(argBase, count);
+            result.SetInt(0);
+            RunBuiltin(n.builtin);
+            out.CopyFrom(result);
+            PopLocals(base);
+        } else {
+            out.SetInt(0);
+        }
+    } else {
+        Invoke(text, position, argBase, count, out);
+    }
+    nesting = outer;
+    for (int32_t i = 0; i < count; ++i) {
+        ZScriptValue& a = argPool[static_cast<size_t>(argBase + i)];
+        if (a.kind != ZScriptValue::Int)
+            a.SetInt(0);
+    }
+    argTop = argBase;
+}
+
+bool ZScriptParser::TryInt(ZScriptCode& code, int32_t node, int32_t& v) {
+    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    switch (n.op) {
+        case ZCodeNode::kConst:
+            if (n.constant->kind != ZScriptValue::Int)
+                return false;
+            v = n.constant->intValue;
+            return true;
+        case ZCodeNode::kVar: {
+            const ZScriptValue* x = Resolve(n);
+            if (!x || x->kind != ZScriptValue::Int)
+                return false;
+            v = x->intValue;
+            return true;
+        }
+        case ZCodeNode::kParen:
+            return TryInt(code, n.a, v);
+        case ZCodeNode::kNeg:
+            if (!TryInt(code, n.a, v))
+                return false;
+            v = static_cast<int32_t>(0u - static_cast<uint32_t>(v));
+            return true;
+        case ZCodeNode::kNot:
+            if (!TryInt(code, n.a, v))
+                return false;
+            v = v ? 0 : 1;
+            return true;
+        case ZCodeNode::kAdd:
+        case ZCodeNode::kMul:
+        case ZCodeNode::kCompare: {
+            int32_t l, r;
+            if (!TryInt(code, n.a, l) || !TryInt(code, n.b, r))
+                return false;
+            uint32_t a = static_cast<uint32_t>(l), b = static_cast<uint32_t>(r);
+            switch (n.sub) {
+                case '+':
+                    v = static_cast<int32_t>(a + b);
+                    return true;
+                case '-':
+                    v = static_cast<int32_t>(a - b);
+                    return true;
+                case '*':
+                    v = static_cast<int32_t>(a * b);
+                    return true;
+                case '/':
+                    v = ZScriptValue::IntDivide(l, r);
+                    return true;
+                case '%':
+                    v = ZScriptValue::IntRemainder(l, r);
+                    return true;
+                case ZCmpEqual:
+                    v = l == r;
+                    return true;
+                case ZCmpNotEqual:
+                    v = l != r;
+                    return true;
+                case ZCmpLessEqual:
+                    v = l <= r;
+                    return true;
+                case ZCmpLess:
+                    v = l < r;
+                    return true;
+                case ZCmpGreaterEqual:
+                    v = l >= r;
+                    return true;
+                case ZCmpGreater:
+                    v = l > r;
+                    return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+bool ZScriptParser::FastInt(ZScriptCode& code, int32_t node, int32_t& v) {
+    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    if (!n.pure || n.notInt)
+        return false;
+    if (TryInt(code, node, v))
+        return true;
+    if (n.op != ZCodeNode::kVar && n.op != ZCodeNode::kConst)
+        n.notInt = true; // a variable may hold an integer next time; a sum of strings rarely
+    return false;
+}
+
+bool ZScriptParser::Truth(ZScriptCode& code, int32_t node) {
+    int32_t v;
+    if (FastInt(code, node, v))
+        return v != 0;
+    ZScriptValue c;
+    Eval(code, node, c);
+    return c.IsTrue();
+}
+
+const ZScriptValue* ZScriptParser::Ref(ZScriptCode& code, int32_t node, ZScriptValue& tmp) {
+    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    if (n.op == ZCodeNode::kConst)
+        return n.constant;
+    if (n.op == ZCodeNode::kVar)
+        if (ZScriptValue* v = Resolve(n))
+            return v;
+    Eval(code, node, tmp);
+    return &tmp;
+}
+
+ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue& out) {
+    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    if (n.op >= ZCodeNode::kCompare && n.op <= ZCodeNode::kParen) {
+        int32_t v;
+        if (FastInt(code, node, v)) {
+            out.SetInt(v);
+            return nullptr;
+        }
+    }
+    switch (n.op) {
+        case ZCodeNode::kConst:
+            if (n.constant->kind == ZScriptValue::Int)
+                out.SetInt(n.constant->intValue);
+            else
+                out.CopyFrom(*n.constant);
+            return nullptr;
+        case ZCodeNode::kVar: {
+            ZScriptValue* v = Resolve(n);
+            if (!v)
+                v = CreateVariable(n.key);
+            out.CopyFrom(*v);
+            return v;
+        }
+        case ZCodeNode::kName: {
+            if (ResolveFunction(n) >= 0) {
+                CallCode(code, n, out);
+                return nullptr;
+            }
+            ZScriptValue* v = Resolve(n);
+            if (!v)
+                v = globals.First();
+            if (v)
+                out.CopyFrom(*v);
+            else
+                out.SetInt(0);
+            return v;
+        }
+        case ZCodeNode::kCall:
+            CallCode(code, n, out);
+            return nullptr;
+        case ZCodeNode::kAssign: {
+            ZScriptValue value;
+            int32_t iv;
+            bool isInt = FastInt(code, n.a, iv);
+            if (isInt)
+                value.SetInt(iv);
+            else
+                Eval(code, n.a, value);
+            ZScriptValue* target = nullptr;
+            bool skip = false;
+            if (staticDeclaration) {
+                target = globals.Find(n.key, n.hash);
+                if (target)
+                    skip = true;
+                else if (n.isVariable)
+                    target = CreateVariable(n.key);
+            } else {
+                target = Resolve(n);
+                if (target)
+                    skip = loading && globals.Holds(target);
+                else if (n.isVariable)
+                    target = CreateVariable(n.key);
+            }
+            if (!target) {
+                if ((target = globals.First())) {
+                    skip = skip || loading;
+                } else {
+                    scratch.SetInt(0);
+                    target = &scratch;
+                }
+            }
+            if (!skip) {
+                switch (n.sub) {
+                    case '=':
+                        if (isInt && target->kind == ZScriptValue::Int)
+                            target->intValue = iv;
+                        else
+                            MoveValue(*target, value);
+                        break;
+                    case '+':
+                        if (target->kind == ZScriptValue::Int && value.kind == ZScriptValue::Int)
+                            target->intValue =
+                                static_cast<int32_t>(static_cast<uint32_t>(target->intValue) +
+                                                     static_cast<uint32_t>(value.intValue));
+                        else {
+                            target->AddAssign(value);
+                            BoundConcatenation(*target);
+                        }
+                        break;
+                    case '-':
+                        target->SubtractAssign(value);
+                        break;
+                    case '*':
+                        target->MultiplyAssign(value);
+                        break;
+                    case '/':
+                        target->DivideAssign(value);
+                        break;
+                    case '%':
+                        target->RemainderAssign(value);
+                        break;
+                }
+            }
+            if (!n.discard)
+                out.CopyFrom(*target);
+            return nullptr;
+        }
+        case ZCodeNode::kCond:
+            Eval(code, n.a, out);
+            if (out.IsTrue()) {
+                Eval(code, n.b, out);
+                if (n.c >= 0) {
+                    ZScriptValue dropped;
+                    Eval(code, n.c, dropped);
+                }
+            } else {
+                Eval(code, n.d, out);
+            }
+            return nullptr;
+        case ZCodeNode::kLogic: {
+            Eval(code, n.a, out);
+            if (Stopped())
+                return nullptr;
+            ZScriptValue rhs;
+            Eval(code, n.b, rhs);
+            bool l = out.IsTrue();
+            bool r = rhs.IsTrue();
+            out.SetInt(n.sub == '&' ? (l && r) : (l || r));
+            return nullptr;
+        }
+        case ZCodeNode::kCompare: {
+            // The left side is read in place when nothing on the right can change it.
+            ZScriptValue tmp;
+            const ZScriptValue* l;
+            if (code.nodes[static_cast<size_t>(n.b)].pure) {
+                l = Ref(code, n.a, out);
+            } else {
+                Eval(code, n.a, out);
+                l = &out;
+            }
+            const ZScriptValue* r = Ref(code, n.b, tmp);
+            out.SetInt(Holds(n.sub, *l, *r) ? 1 : 0);
+            return nullptr;
+        }
+        case ZCodeNode::kAdd:
+        case ZCodeNode::kMul: {
+            ZScriptValue tmp;
+            const ZScriptValue* l;
+            if (code.nodes[static_cast<size_t>(n.b)].pure) {
+                l = Ref(code, n.a, out);
+            } else {
+                Eval(code, n.a, out);
+                l = &out;
+            }
+            const ZScriptValue* r = Ref(code, n.b, tmp);
+            if (l->kind == ZScriptValue::Int && r->kind == ZScriptValue::Int) {
+                uint32_t a = static_cast<uint32_t>(l->intValue);
+                uint32_t b = static_cast<uint32_t>(r->intValue);
+                int32_t v;
+                switch (n.sub) {
+                    case '+':
+                        v = static_cast<int32_t>(a + b);
+                        break;
+                    case '-':
+                        v = static_cast<int32_t>(a - b);
+                        break;
+                    case '*':
+                        v = static_cast<int32_t>(a * b);
+                        break;
+                    case '/':
+                        v = ZScriptValue::IntDivide(l->intValue, r->intValue);
+                        break;
+                    default:
+                        v = ZScriptValue::IntRemainder(l->intValue, r->intValue);
+                        break;
+                }
+                out.SetInt(v);
+                return nullptr;
+            }
+            ZScriptValue* v;
+            switch (n.sub) {
+                case '+':
+                    v = ZScriptValue::Add(*l, *r);
+                    break;
+                case '-':
+                    v = ZScriptValue::Subtract(*l, *r);
+                    break;
+                case '*':
+                    v = ZScriptValue::Multiply(*l, *r);
+                    break;
+                case '/':
+                    v = ZScriptValue::Divide(*l, *r);
+                    break;
+                default:
+                    v = ZScriptValue::Remainder(*l, *r);
+                    break;
+            }
+            out.CopyFrom(*v);
+            if (n.op == ZCodeNode::kAdd)
+                BoundConcatenation(out);
+            return nullptr;
+        }
+        case ZCodeNode::kNot:
+            Eval(code, n.a, out);
+            out.SetInt(out.IsTrue() ? 0 : 1);
+            return nullptr;
+        case ZCodeNode::kNeg:
+            Eval(code, n.a, out);
+            out.CopyFrom(*ZScriptValue::Negate(out));
+            return nullptr;
+        case ZCodeNode::kParen:
+            Eval(code, n.a, out);
+            return nullptr;
+        case ZCodeNode::kPostfix: {
+            ZScriptValue* v = Eval(code, n.a, out);
+            ZScriptValue* target = v ? v : &out;
+            if (n.sub == '+')
+                target->Increment();
+            else
+                target->Decrement();
+            if (v)
+                out.CopyFrom(*v);
+            return nullptr;
+        }
+        case ZCodeNode::kList:
+            for (int32_t i = 0; i < n.count; ++i) {
+                if (i > 0 && Stopped())
+                    break;
+                Eval(code, code.lists[static_cast<size_t>(n.list + i)], out);
+            }
+            return nullptr;
+        default:
+            out.SetInt(0);
+            return nullptr;
+    }
+}
+
+void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
+    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    switch (n.op) {
+        case ZCodeNode::kBlock:
+            Charge(n.cost, n.lines);
+            for (int32_t i = 0; i < n.count; ++i) {
+                RunCode(code, code.lists[static_cast<size_t>(n.list + i)]);
+                if (flow != FlowNone || Stopped())
+                    return;
+            }
+            return;
+        case ZCodeNode::kExpr: {
+            Charge(n.cost, n.lines);
+            ZScriptValue v;
+            Eval(code, n.a, v);
+            return;
+        }
+        case ZCodeNode::kStatic: {
+            Charge(n.cost, n.lines);
+            staticDeclaration = true;
+            ZScriptValue v;
+            Eval(code, n.a, v);
+            staticDeclaration = false;
+            return;
+        }
+        case ZCodeNode::kReturn: {
+            Charge(n.cost, n.lines);
+            ZScriptValue v;
+            Eval(code, n.a, v);
+            MoveValue(result, v);
+            flow = FlowReturn;
+            return;
+        }
+        case ZCodeNode::kBreak:
+            Charge(n.cost, n.lines);
+            flow = FlowBreak;
+            return;
+        case ZCodeNode::kContinue:
+            Charge(n.cost, n.lines);
+            flow = FlowContinue;
+            return;
+        case ZCodeNode::kStray:
+            Charge(n.cost, n.lines);
+            return;
+        case ZCodeNode::kIf: {
+            for (int32_t k = 0; k < n.count; ++k) {
+                Charge(n.cost, 0);
+                bool c = Truth(code, code.lists[static_cast<size_t>(n.list + 2 * k)]);
+                if (Stopped())
+                    return;
+                if (c) {
+                    RunCode(code, code.lists[static_cast<size_t>(n.list + 2 * k + 1)]);
+                    return;
+                }
+            }
+            if (n.a >= 0)
+                RunCode(code, n.a);
+            return;
+        }
+        case ZCodeNode::kWhile: {
+            for (;;) {
+                Charge(n.cost, n.lines);
+                bool c = Truth(code, n.a);
+                if (Stopped() || !c)
+                    return;
+                RunCode(code, n.b);
+                if (flow == FlowBreak) {
+                    flow = FlowNone;
+                    return;
+                }
+                if (flow == FlowContinue)
+                    flow = FlowNone;
+                if (flow != FlowNone || Stopped())
+                    return;
+            }
+        }
+        case ZCodeNode::kDo: {
+            ZScriptValue c;
+            for (;;) {
+                RunCode(code, n.a);
+                if (flow == FlowBreak) {
+                    flow = FlowNone;
+                    return;
+                }
+                if (flow == FlowContinue) {
+                    flow = FlowNone;
+                    if (Stopped())
+                        return;
+                    continue;
+                }
+                if (flow != FlowNone || Stopped())
+                    return;
+                Charge(n.cost, n.lines);
+                c.SetInt(0);
+                if (n.b >= 0)
+                    Eval(code, n.b, c);
+                if (!c.IsTrue() || Stopped())
+                    return;
+            }
+        }
+        case ZCodeNode::kFor: {
+            Charge(n.count, n.list); // the header
+            ZScriptValue c;
+            if (n.a >= 0)
+                Eval(code, n.a, c);
+            if (Stopped())
+                return;
+            for (;;) {
+                Charge(n.cost, n.lines);
+                bool go = Truth(code, n.b);
+                if (Stopped() || !go)
+                    return;
+                RunCode(code, n.d);
+                if (flow == FlowBreak) {
+                    flow = FlowNone;
+                    return;
+                }
+                if (flow == FlowContinue)
+                    flow = FlowNone;
+                if (flow != FlowNone || Stopped())
+                    return;
+                if (n.c >= 0) {
+                    ZScriptValue dropped;
+                    Eval(code, n.c, dropped);
+                }
+                if (Stopped())
+                    return;
+            }
+        }
+        case ZCodeNode::kSwitch: {
+            Charge(n.cost, n.lines);
+            ZScriptValue e;
+            Eval(code, n.a, e);
+            if (Stopped())
+                return;
+            bool running = false;
+            for (int32_t i = 0; i < n.count; ++i) {
+                if (Stopped())
+                    return;
+                ZCodeNode& item =
+                    code.nodes[static_cast<size_t>(code.lists[static_cast<size_t>(n.list + i)])];
+                Charge(item.cost, item.lines);
+                if (item.op == ZCodeNode::kCase) {
+                    ZScriptValue tmp;
+                    const ZScriptValue* v = Ref(code, item.a, tmp);
+                    if (!running) {
+                        bool different =
+                            (e.kind == ZScriptValue::Int && v->kind == ZScriptValue::Int)
+                                ? e.intValue != v->intValue
+                                : ZScriptValue::NotEqual(e, *v);
+                        running = !different;
+                    }
+                    if (!running)
+                        continue;
+                    RunCode(code, item.b);
+                    if (flow == FlowBreak) {
+                        flow = FlowNone;
+                        return;
+                    }
+                    if (flow != FlowNone || Stopped())
+                        return;
+                } else if (item.op == ZCodeNode::kDefault) {
+                    RunCode(code, item.b);
+                    if (flow == FlowBreak)
+                        flow = FlowNone;
+                    return;
+                }
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
