@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "world/ZScriptValue.h"
@@ -70,6 +71,8 @@ struct ZCodeNode {
     const void* functionTable = nullptr;
     uint64_t functionVersion = 0;
     int32_t function = -1;
+    int32_t bodyPosition = -1; // the compiled body last entered from this call
+    int32_t body = -1;
 };
 
 // Nodes in blocks that never move, indexed cheaply.
@@ -98,8 +101,9 @@ struct ZScriptCode {
     std::vector<int32_t> lists;
     std::deque<ZScriptValue> constants;
     std::deque<std::string> names;
-    std::vector<int32_t> statementAt;                // by token cache entry
-    std::vector<std::pair<int32_t, int32_t>> bodies; // function position, block node
+    std::unordered_map<std::string, const char*> keys; // one pointer per spelling of a name
+    std::vector<int32_t> statementAt;                  // by token cache entry
+    std::vector<std::pair<int32_t, int32_t>> bodies;   // function position, block node
 
     int32_t Add(const ZCodeNode& n) {
         nodes.push_back(n);

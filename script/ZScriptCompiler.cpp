@@ -5,6 +5,7 @@
 
 #include "foundation/ZText.h"
 #include "script/ZScriptBuiltinTable.h"
+#include "script/ZScriptParser.h"
 
 // Each function below mirrors the interpreter's function of the same name: it reads the same
 // tokens in the same order and records what the walk would do with them.
@@ -58,8 +59,22 @@ void ZScriptCompiler::Name(ZCodeNode& n, const ZScriptToken& t) {
     n.text = code.names.back().c_str();
     char key[ZScriptValue::kNameCapacity];
     ZCopyText(key, sizeof key, t.text);
-    code.names.emplace_back(key);
-    n.key = code.names.back().c_str();
+    // One pointer per spelling, so that locals made by one part are found by another without
+    // comparing text (the arguments' names are the interpreter's own).
+    n.key = nullptr;
+    for (int32_t i = 1; i <= 10 && !n.key; ++i)
+        if (strcmp(key, ZScriptParser::ParamName(i)) == 0)
+            n.key = ZScriptParser::ParamName(i);
+    if (!n.key) {
+        auto found = code.keys.find(key);
+        if (found != code.keys.end()) {
+            n.key = found->second;
+        } else {
+            code.names.emplace_back(key);
+            n.key = code.names.back().c_str();
+            code.keys.emplace(key, n.key);
+        }
+    }
     n.hash = t.hash;
 }
 
@@ -586,15 +601,15 @@ int32_t ZScriptCompiler::StatementAt(int32_t d) {
         result = Node(n);
     } else {
         n.op = ZCodeNode::kExpr;
+        int32_t start = lex.tokenStart;
         n.a = EvaluateList(g, true);
-        if (!lex.token.IsOp(';'))
-            result = Fail(); // statements that run into the next are left to the text walk
-        else {
+        // Ended by ";", or not moved at all (one token passed over), or ended at whatever
+        // continues no expression, which the next statement then begins with.
+        if (lex.token.IsOp(';') || lex.tokenStart == start)
             Next();
-            Finish(n, reads0, lines0);
-            n.end = lex.tokenStart;
-            result = Node(n);
-        }
+        Finish(n, reads0, lines0);
+        n.end = lex.tokenStart;
+        result = Node(n);
     }
     --compileDepth;
     return failed ? -1 : result;

@@ -156,8 +156,9 @@ ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
 
 // A new $-name: a global while loading or in a static declaration, otherwise a local of the
 // current call. A full table yields a scratch value that keeps nothing.
-ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
-    ZScriptValue* v = (loading || staticDeclaration) ? globals.Create(name) : locals.Create(name);
+ZScriptValue* ZScriptParser::CreateVariable(const char* name, const char* stableKey) {
+    ZScriptValue* v =
+        (loading || staticDeclaration) ? globals.Create(name) : locals.Create(name, stableKey);
     if (!v) {
         scratch.SetInt(0);
         v = &scratch;
@@ -180,6 +181,10 @@ struct ParamNames {
 const ParamNames kParams;
 
 } // namespace
+
+const char* ZScriptParser::ParamName(int32_t index) {
+    return kParams.name[index];
+}
 
 ZScriptValue* ZScriptParser::Param(int32_t index) {
     return LookupVariable(kParams.name[index], kParams.hash[index]);
@@ -598,7 +603,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
 }
 
 void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_t count,
-                           ZScriptValue& out) {
+                           ZScriptValue& out, ZCodeNode* call) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
     if (frameDepth >= kMaxFrames || !locals.Fits(count)) {
@@ -610,7 +615,17 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
-    int32_t body = Compiling() ? CompiledBody(text, position) : ZScriptCode::kRefused;
+    int32_t body = ZScriptCode::kRefused;
+    if (Compiling()) {
+        if (call && call->bodyPosition == position && call->functionTable == text)
+            body = call->body;
+        else
+            body = CompiledBody(text, position);
+        if (call) {
+            call->bodyPosition = position;
+            call->body = body;
+        }
+    }
     if (body >= 0 &&
         nesting + text->code.nodes[static_cast<size_t>(body)].maxDepth <= kMaxNesting) {
         if (!lex.exhausted)

@@ -77,6 +77,8 @@ class ZScriptParser : public ZObjBase {
     int32_t PointCount() const { return pointCount; }
     const ZScriptValue& Point(int32_t i) const { return points[i]; }
     int32_t FileListCount() const { return fileListCount; }
+    // The name built-ins and functions read argument index (1 to 10) under.
+    static const char* ParamName(int32_t index);
     // Evaluates an expression list of the current text from the given text (tests, tools).
     ZScriptValue Evaluate(const char* expression);
 
@@ -161,11 +163,13 @@ class ZScriptParser : public ZObjBase {
     void SkipParens();
 
     // Calls.
-    void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out);
+    // call: the compiled call that enters it, which keeps the body it found (or null).
+    void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out,
+                ZCodeNode* call = nullptr);
     void PushArguments(int32_t argBase, int32_t count);
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
-    ZScriptValue* CreateVariable(const char* name);
+    ZScriptValue* CreateVariable(const char* name, const char* stableKey = nullptr);
     ZScriptValue* LookupVariable(const char* name, uint32_t hash);
     int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
@@ -178,6 +182,7 @@ class ZScriptParser : public ZObjBase {
     ZScriptValue* Eval(ZScriptCode& code, int32_t node, ZScriptValue& out);
     const ZScriptValue* Ref(ZScriptCode& code, int32_t node, ZScriptValue& scratchValue);
     void CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out);
+    void AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* out);
     // Integers without values: a part that changes nothing and gives an integer; false (and
     // nothing done) otherwise.
     bool TryInt(ZScriptCode& code, int32_t node, int32_t& v);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 
 #include "foundation/ZText.h"
 #include "script/ZScriptBuiltinTable.h"
@@ -43,6 +44,16 @@ bool Holds(char op, const ZScriptValue& a, const ZScriptValue& b) {
             return ZScriptValue::Greater(a, b);
     }
     return false;
+}
+
+// An integer into a value that holds no text needs nothing freed.
+inline void SetInt(ZScriptValue& v, int32_t n) {
+    if (v.text) {
+        v.SetInt(n);
+        return;
+    }
+    v.kind = ZScriptValue::Int;
+    v.intValue = n;
 }
 
 // to takes from's kind and value without copying its text; from is left an integer.
@@ -108,7 +119,10 @@ void ZScriptParser::Charge(int32_t cost, int32_t lines) {
 }
 
 ZScriptValue* ZScriptParser::Resolve(ZCodeNode& n) {
-    if (ZScriptValue* v = locals.FindNewest(n.key, n.hash, FrameBase()))
+    int32_t base = FrameBase();
+    if (n.global >= 0 && locals.Count() == base)
+        return &globals.At(n.global);
+    if (ZScriptValue* v = locals.FindNewest(n.key, n.hash, base))
         return v;
     if (n.global >= 0)
         return &globals.At(n.global);
@@ -122,6 +136,7 @@ int32_t ZScriptParser::ResolveFunction(ZCodeNode& n) {
     if (n.functionTable == current && n.functionVersion == functionVersion)
         return n.function;
     n.function = FindFunction(n.text, n.hash);
+    n.bodyPosition = -1; // the table changed, so may the text behind the pointer
     n.functionTable = current;
     n.functionVersion = functionVersion;
     return n.function;
@@ -173,7 +188,7 @@ void ZScriptParser::CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out)
             out.SetInt(0);
         }
     } else {
-        Invoke(text, position, argBase, count, out);
+        Invoke(text, position, argBase, count, out, &n);
     }
     nesting = outer;
     for (int32_t i = 0; i < count; ++i) {
@@ -214,8 +229,17 @@ bool ZScriptParser::TryInt(ZScriptCode& code, int32_t node, int32_t& v) {
         case ZCodeNode::kAdd:
         case ZCodeNode::kMul:
         case ZCodeNode::kCompare: {
+            // Constants and variables, the most common operands, without a call.
             int32_t l, r;
-            if (!TryInt(code, n.a, l) || !TryInt(code, n.b, r))
+            const ZCodeNode& na = code.nodes[static_cast<size_t>(n.a)];
+            if (na.op == ZCodeNode::kConst && na.constant->kind == ZScriptValue::Int)
+                l = na.constant->intValue;
+            else if (!TryInt(code, n.a, l))
+                return false;
+            const ZCodeNode& nb = code.nodes[static_cast<size_t>(n.b)];
+            if (nb.op == ZCodeNode::kConst && nb.constant->kind == ZScriptValue::Int)
+                r = nb.constant->intValue;
+            else if (!TryInt(code, n.b, r))
                 return false;
             uint32_t a = static_cast<uint32_t>(l), b = static_cast<uint32_t>(r);
             switch (n.sub) {
@@ -280,6 +304,93 @@ bool ZScriptParser::Truth(ZScriptCode& code, int32_t node) {
     return c.IsTrue();
 }
 
+void ZScriptParser::AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* out) {
+    // The value first, then the target, as the text walk does; an integer needs no value.
+    std::optional<ZScriptValue> value;
+    int32_t iv = 0;
+    bool isInt = FastInt(code, n.a, iv);
+    if (!isInt) {
+        value.emplace();
+        Eval(code, n.a, *value);
+    }
+    ZScriptValue* target = nullptr;
+    bool skip = false;
+    if (staticDeclaration) {
+        target = globals.Find(n.key, n.hash);
+        if (target)
+            skip = true;
+        else if (n.isVariable)
+            target = CreateVariable(n.key, n.key);
+    } else {
+        target = Resolve(n);
+        if (target)
+            skip = loading && globals.Holds(target);
+        else if (n.isVariable)
+            target = CreateVariable(n.key, n.key);
+    }
+    if (!target) {
+        if ((target = globals.First())) {
+            skip = skip || loading;
+        } else {
+            scratch.SetInt(0);
+            target = &scratch;
+        }
+    }
+    if (!skip) {
+        if (isInt && target->kind == ZScriptValue::Int) {
+            uint32_t a = static_cast<uint32_t>(target->intValue), b = static_cast<uint32_t>(iv);
+            switch (n.sub) {
+                case '=':
+                    target->intValue = iv;
+                    break;
+                case '+':
+                    target->intValue = static_cast<int32_t>(a + b);
+                    break;
+                case '-':
+                    target->intValue = static_cast<int32_t>(a - b);
+                    break;
+                case '*':
+                    target->intValue = static_cast<int32_t>(a * b);
+                    break;
+                case '/':
+                    target->intValue = ZScriptValue::IntDivide(target->intValue, iv);
+                    break;
+                case '%':
+                    target->intValue = ZScriptValue::IntRemainder(target->intValue, iv);
+                    break;
+            }
+        } else {
+            if (isInt) {
+                value.emplace();
+                value->SetInt(iv);
+            }
+            switch (n.sub) {
+                case '=':
+                    MoveValue(*target, *value);
+                    break;
+                case '+':
+                    target->AddAssign(*value);
+                    BoundConcatenation(*target);
+                    break;
+                case '-':
+                    target->SubtractAssign(*value);
+                    break;
+                case '*':
+                    target->MultiplyAssign(*value);
+                    break;
+                case '/':
+                    target->DivideAssign(*value);
+                    break;
+                case '%':
+                    target->RemainderAssign(*value);
+                    break;
+            }
+        }
+    }
+    if (out)
+        out->CopyFrom(*target);
+}
+
 const ZScriptValue* ZScriptParser::Ref(ZScriptCode& code, int32_t node, ZScriptValue& tmp) {
     ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
     if (n.op == ZCodeNode::kConst)
@@ -296,7 +407,7 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
     if (n.op >= ZCodeNode::kCompare && n.op <= ZCodeNode::kParen) {
         int32_t v;
         if (FastInt(code, node, v)) {
-            out.SetInt(v);
+            SetInt(out, v);
             return nullptr;
         }
     }
@@ -310,7 +421,7 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
         case ZCodeNode::kVar: {
             ZScriptValue* v = Resolve(n);
             if (!v)
-                v = CreateVariable(n.key);
+                v = CreateVariable(n.key, n.key);
             out.CopyFrom(*v);
             return v;
         }
@@ -331,73 +442,9 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
         case ZCodeNode::kCall:
             CallCode(code, n, out);
             return nullptr;
-        case ZCodeNode::kAssign: {
-            ZScriptValue value;
-            int32_t iv;
-            bool isInt = FastInt(code, n.a, iv);
-            if (isInt)
-                value.SetInt(iv);
-            else
-                Eval(code, n.a, value);
-            ZScriptValue* target = nullptr;
-            bool skip = false;
-            if (staticDeclaration) {
-                target = globals.Find(n.key, n.hash);
-                if (target)
-                    skip = true;
-                else if (n.isVariable)
-                    target = CreateVariable(n.key);
-            } else {
-                target = Resolve(n);
-                if (target)
-                    skip = loading && globals.Holds(target);
-                else if (n.isVariable)
-                    target = CreateVariable(n.key);
-            }
-            if (!target) {
-                if ((target = globals.First())) {
-                    skip = skip || loading;
-                } else {
-                    scratch.SetInt(0);
-                    target = &scratch;
-                }
-            }
-            if (!skip) {
-                switch (n.sub) {
-                    case '=':
-                        if (isInt && target->kind == ZScriptValue::Int)
-                            target->intValue = iv;
-                        else
-                            MoveValue(*target, value);
-                        break;
-                    case '+':
-                        if (target->kind == ZScriptValue::Int && value.kind == ZScriptValue::Int)
-                            target->intValue =
-                                static_cast<int32_t>(static_cast<uint32_t>(target->intValue) +
-                                                     static_cast<uint32_t>(value.intValue));
-                        else {
-                            target->AddAssign(value);
-                            BoundConcatenation(*target);
-                        }
-                        break;
-                    case '-':
-                        target->SubtractAssign(value);
-                        break;
-                    case '*':
-                        target->MultiplyAssign(value);
-                        break;
-                    case '/':
-                        target->DivideAssign(value);
-                        break;
-                    case '%':
-                        target->RemainderAssign(value);
-                        break;
-                }
-            }
-            if (!n.discard)
-                out.CopyFrom(*target);
+        case ZCodeNode::kAssign:
+            AssignCode(code, n, n.discard ? nullptr : &out);
             return nullptr;
-        }
         case ZCodeNode::kCond:
             Eval(code, n.a, out);
             if (out.IsTrue()) {
@@ -467,7 +514,7 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
                         v = ZScriptValue::IntRemainder(l->intValue, r->intValue);
                         break;
                 }
-                out.SetInt(v);
+                SetInt(out, v);
                 return nullptr;
             }
             ZScriptValue* v;
@@ -505,6 +552,16 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
             Eval(code, n.a, out);
             return nullptr;
         case ZCodeNode::kPostfix: {
+            ZCodeNode& a = code.nodes[static_cast<size_t>(n.a)];
+            if (a.op == ZCodeNode::kVar) {
+                ZScriptValue* v = Resolve(a);
+                if (v && v->kind == ZScriptValue::Int) {
+                    uint32_t step = n.sub == '+' ? 1u : ~0u;
+                    v->intValue = static_cast<int32_t>(static_cast<uint32_t>(v->intValue) + step);
+                    SetInt(out, v->intValue);
+                    return nullptr;
+                }
+            }
             ZScriptValue* v = Eval(code, n.a, out);
             ZScriptValue* target = v ? v : &out;
             if (n.sub == '+')
@@ -541,6 +598,11 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
             return;
         case ZCodeNode::kExpr: {
             Charge(n.cost, n.lines);
+            ZCodeNode& e = code.nodes[static_cast<size_t>(n.a)];
+            if (e.op == ZCodeNode::kAssign && e.discard) {
+                AssignCode(code, e, nullptr);
+                return;
+            }
             ZScriptValue v;
             Eval(code, n.a, v);
             return;
@@ -660,7 +722,12 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
         case ZCodeNode::kSwitch: {
             Charge(n.cost, n.lines);
             ZScriptValue e;
-            Eval(code, n.a, e);
+            int32_t ei;
+            bool eInt = FastInt(code, n.a, ei);
+            if (eInt)
+                SetInt(e, ei);
+            else
+                Eval(code, n.a, e);
             if (Stopped())
                 return;
             bool running = false;
@@ -671,17 +738,26 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
                     code.nodes[static_cast<size_t>(code.lists[static_cast<size_t>(n.list + i)])];
                 Charge(item.cost, item.lines);
                 if (item.op == ZCodeNode::kCase) {
-                    ZScriptValue tmp;
-                    const ZScriptValue* v = Ref(code, item.a, tmp);
-                    if (!running) {
-                        bool different =
-                            (e.kind == ZScriptValue::Int && v->kind == ZScriptValue::Int)
-                                ? e.intValue != v->intValue
-                                : ZScriptValue::NotEqual(e, *v);
-                        running = !different;
+                    ZCodeNode& value = code.nodes[static_cast<size_t>(item.a)];
+                    if (eInt && value.op == ZCodeNode::kConst &&
+                        value.constant->kind == ZScriptValue::Int) {
+                        // An integer against an integer constant: nothing to evaluate.
+                        running = running || ei == value.constant->intValue;
+                        if (!running)
+                            continue;
+                    } else {
+                        ZScriptValue tmp;
+                        const ZScriptValue* v = Ref(code, item.a, tmp);
+                        if (!running) {
+                            bool different =
+                                (e.kind == ZScriptValue::Int && v->kind == ZScriptValue::Int)
+                                    ? e.intValue != v->intValue
+                                    : ZScriptValue::NotEqual(e, *v);
+                            running = !different;
+                        }
+                        if (!running)
+                            continue;
                     }
-                    if (!running)
-                        continue;
                     RunCode(code, item.b);
                     if (flow == FlowBreak) {
                         flow = FlowNone;

@@ -32,21 +32,24 @@ template <int32_t Capacity> class ZScriptVariableTable {
                 return &values[i];
         return nullptr;
     }
-    // Newest first, not below base.
+    // Newest first, not below base. An entry made under the same key pointer (names of
+    // compiled code are kept once per spelling) needs no comparison of the text.
     ZScriptValue* FindNewest(const char* key, uint32_t hash, int32_t base) {
         for (int32_t i = count - 1; i >= base; --i)
-            if (hashes[i] == hash && ZEqualsNoCase(values[i].name, key))
+            if (hashes[i] == hash && (keys[i] == key || ZEqualsNoCase(values[i].name, key)))
                 return &values[i];
         return nullptr;
     }
 
-    // A new integer 0 of that name, or null when the table is full.
-    ZScriptValue* Create(const char* name) {
+    // A new integer 0 of that name, or null when the table is full. stableKey, when given, is
+    // a pointer to the name that stays valid and unchanged while the entry exists.
+    ZScriptValue* Create(const char* name, const char* stableKey = nullptr) {
         if (count >= Capacity)
             return nullptr;
         ZScriptValue& v = values[count];
         v.SetInt(0);
         v.SetName(name);
+        keys[count] = stableKey;
         hashes[count++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
         return &v;
     }
@@ -56,6 +59,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
         ZScriptValue& v = values[count];
         v.CopyFrom(value);
         std::memcpy(v.name, name, N);
+        keys[count] = name;
         hashes[count++] = hash;
     }
     // Drops every entry from base on; their values are left integers without names.
@@ -65,6 +69,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
                 values[i].SetInt(0);
             values[i].name[0] = 0;
             hashes[i] = 0;
+            keys[i] = nullptr;
         }
         count = base;
     }
@@ -72,5 +77,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
   private:
     ZScriptValue values[Capacity];
     uint32_t hashes[Capacity] = {};
+    // The stable name pointer each entry was made from (or null), compared only as an address.
+    const char* keys[Capacity] = {};
     int32_t count = 0;
 };

@@ -60,11 +60,20 @@ Outcome Run(const std::string& text, Mode mode) {
     o.saved = out.Text();
     for (int32_t i = 0; i < parser->GlobalCount(); ++i) {
         const ZScriptValue& v = parser->Global(i);
-        char line[96];
-        snprintf(line, sizeof line, "%s %d %d %a %a %a ", v.name, v.kind, v.intValue,
-                 static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+        // What each kind means; the fields a kind does not use are never read.
+        char line[128];
+        if (v.kind == ZScriptValue::Int)
+            snprintf(line, sizeof line, "%s int %d", v.name, v.intValue);
+        else if (v.kind == ZScriptValue::Float)
+            snprintf(line, sizeof line, "%s float %a", v.name, static_cast<double>(v.x));
+        else if (v.kind == ZScriptValue::Vector)
+            snprintf(line, sizeof line, "%s vector %a %a %a", v.name, static_cast<double>(v.x),
+                     static_cast<double>(v.y), static_cast<double>(v.z));
+        else
+            snprintf(line, sizeof line, "%s string%s ", v.name, v.text ? "" : " (none)");
         o.globals += line;
-        o.globals += v.Text();
+        if (v.kind == ZScriptValue::String)
+            o.globals += v.Text();
         o.globals += '\n';
     }
     return o;
