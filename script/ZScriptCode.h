@@ -49,11 +49,15 @@ struct ZCodeNode {
     };
     uint8_t op = kConst;
     char sub = 0;
-    bool isVariable = false; // the assignment target is a $-name
-    bool pure = false;       // evaluating it changes nothing
-    bool discard = false;    // the value of an assignment is not needed
-    bool notInt = false;     // once seen giving something other than an integer
+    bool isVariable = false;  // the assignment target is a $-name
+    bool pure = false;        // evaluating it changes nothing
+    bool discard = false;     // the value of an assignment is not needed
+    bool notInt = false;      // once seen giving something other than an integer
+    bool intConstant = false; // a constant integer, held in intValue
+    int32_t intValue = 0;
     int32_t a = -1, b = -1, c = -1, d = -1;
+    ZCodeNode* A = nullptr; // nodes a and b themselves
+    ZCodeNode* B = nullptr;
     int32_t list = -1, count = 0; // children in ZScriptCode::lists
     int32_t cost = 0;             // tokens the text walk would read for this part
     int32_t lines = 0;            // line ends those tokens pass
@@ -107,6 +111,9 @@ struct ZScriptCode {
 
     int32_t Add(const ZCodeNode& n) {
         nodes.push_back(n);
+        ZCodeNode& added = nodes[nodes.size() - 1];
+        added.A = n.a >= 0 ? &nodes[static_cast<size_t>(n.a)] : nullptr;
+        added.B = n.b >= 0 ? &nodes[static_cast<size_t>(n.b)] : nullptr;
         return static_cast<int32_t>(nodes.size()) - 1;
     }
 };

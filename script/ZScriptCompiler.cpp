@@ -45,6 +45,8 @@ int32_t ZScriptCompiler::Const(const ZScriptValue& v) {
     n.op = ZCodeNode::kConst;
     n.pure = true;
     n.constant = &code.constants.back();
+    n.intConstant = v.kind == ZScriptValue::Int;
+    n.intValue = v.intValue;
     return Node(n);
 }
 
@@ -317,8 +319,14 @@ int32_t ZScriptCompiler::Primary(int32_t d) {
                 n.a = Assign(d);
                 if (lex.token.IsOp(')'))
                     Next();
-                if (!failed)
-                    n.pure = code.nodes[static_cast<size_t>(n.a)].pure;
+                if (failed)
+                    return -1;
+                // Parentheses only hide a variable from "++" and "--"; around anything else
+                // they are nothing.
+                uint8_t inner = code.nodes[static_cast<size_t>(n.a)].op;
+                if (inner != ZCodeNode::kVar && inner != ZCodeNode::kName)
+                    return n.a;
+                n.pure = code.nodes[static_cast<size_t>(n.a)].pure;
                 return Node(n);
             }
             if (t.IsOp('\'')) {

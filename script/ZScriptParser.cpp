@@ -641,7 +641,7 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
     staticDeclaration = savedStatic;
     PopLocals(frames[--frameDepth]);
     runState = kRunNormal;
-    out.CopyFrom(result);
+    ZCopyScriptValue(out, result);
 }
 
 void ZScriptParser::CallFunction(const char* name) {

@@ -183,9 +183,13 @@ class ZScriptParser : public ZObjBase {
     const ZScriptValue* Ref(ZScriptCode& code, int32_t node, ZScriptValue& scratchValue);
     void CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out);
     void AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* out);
+    // Runs an expression whose value nobody reads.
+    void Discard(ZScriptCode& code, int32_t node);
     // Integers without values: a part that changes nothing and gives an integer; false (and
     // nothing done) otherwise.
     bool TryInt(ZScriptCode& code, int32_t node, int32_t& v);
+    bool IntOf(ZCodeNode& n, int32_t& v);
+    bool OperandInt(ZCodeNode& n, int32_t& v);
     bool FastInt(ZScriptCode& code, int32_t node, int32_t& v);
     bool Truth(ZScriptCode& code, int32_t node);
     ZScriptValue* Resolve(ZCodeNode& n);

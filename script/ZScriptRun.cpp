@@ -61,7 +61,7 @@ void MoveValue(ZScriptValue& to, ZScriptValue& from) {
     if (&to == &from)
         return;
     if (from.kind != ZScriptValue::String) {
-        to.CopyFrom(from);
+        ZCopyScriptValue(to, from);
         return;
     }
     to.SetInt(0); // frees to's text
@@ -72,6 +72,20 @@ void MoveValue(ZScriptValue& to, ZScriptValue& from) {
 }
 
 } // namespace
+
+inline ZScriptValue* ZScriptParser::Resolve(ZCodeNode& n) {
+    int32_t base = FrameBase();
+    if (n.global >= 0 && locals.Count() == base)
+        return &globals.At(n.global);
+    if (ZScriptValue* v = locals.FindNewest(n.key, n.hash, base))
+        return v;
+    if (n.global >= 0)
+        return &globals.At(n.global);
+    ZScriptValue* v = globals.Find(n.key, n.hash);
+    if (v)
+        n.global = static_cast<int32_t>(v - &globals.At(0));
+    return v;
+}
 
 bool ZScriptParser::IsFunctionOfCurrent(void* parser, const char* name, uint32_t hash) {
     return static_cast<ZScriptParser*>(parser)->FindFunction(name, hash) >= 0;
@@ -116,20 +130,6 @@ void ZScriptParser::Charge(int32_t cost, int32_t lines) {
             lex.budget -= cost;
         }
     }
-}
-
-ZScriptValue* ZScriptParser::Resolve(ZCodeNode& n) {
-    int32_t base = FrameBase();
-    if (n.global >= 0 && locals.Count() == base)
-        return &globals.At(n.global);
-    if (ZScriptValue* v = locals.FindNewest(n.key, n.hash, base))
-        return v;
-    if (n.global >= 0)
-        return &globals.At(n.global);
-    ZScriptValue* v = globals.Find(n.key, n.hash);
-    if (v)
-        n.global = static_cast<int32_t>(v - &globals.At(0));
-    return v;
 }
 
 int32_t ZScriptParser::ResolveFunction(ZCodeNode& n) {
@@ -182,7 +182,7 @@ void ZScriptParser::CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out)
             PushArguments(argBase, count);
             result.SetInt(0);
             RunBuiltin(n.builtin);
-            out.CopyFrom(result);
+            ZCopyScriptValue(out, result);
             PopLocals(base);
         } else {
             out.SetInt(0);
@@ -200,46 +200,47 @@ void ZScriptParser::CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out)
 }
 
 bool ZScriptParser::TryInt(ZScriptCode& code, int32_t node, int32_t& v) {
-    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    return IntOf(code.nodes[static_cast<size_t>(node)], v);
+}
+
+// An integer operand: constants and variables, the most common ones, without a call.
+inline bool ZScriptParser::OperandInt(ZCodeNode& n, int32_t& v) {
+    if (n.op == ZCodeNode::kConst) {
+        v = n.intValue;
+        return n.intConstant;
+    }
+    if (n.op == ZCodeNode::kVar) {
+        const ZScriptValue* x = Resolve(n);
+        if (!x || x->kind != ZScriptValue::Int)
+            return false;
+        v = x->intValue;
+        return true;
+    }
+    return IntOf(n, v);
+}
+
+bool ZScriptParser::IntOf(ZCodeNode& n, int32_t& v) {
     switch (n.op) {
         case ZCodeNode::kConst:
-            if (n.constant->kind != ZScriptValue::Int)
-                return false;
-            v = n.constant->intValue;
-            return true;
-        case ZCodeNode::kVar: {
-            const ZScriptValue* x = Resolve(n);
-            if (!x || x->kind != ZScriptValue::Int)
-                return false;
-            v = x->intValue;
-            return true;
-        }
+        case ZCodeNode::kVar:
+            return OperandInt(n, v);
         case ZCodeNode::kParen:
-            return TryInt(code, n.a, v);
+            return OperandInt(*n.A, v);
         case ZCodeNode::kNeg:
-            if (!TryInt(code, n.a, v))
+            if (!OperandInt(*n.A, v))
                 return false;
             v = static_cast<int32_t>(0u - static_cast<uint32_t>(v));
             return true;
         case ZCodeNode::kNot:
-            if (!TryInt(code, n.a, v))
+            if (!OperandInt(*n.A, v))
                 return false;
             v = v ? 0 : 1;
             return true;
         case ZCodeNode::kAdd:
         case ZCodeNode::kMul:
         case ZCodeNode::kCompare: {
-            // Constants and variables, the most common operands, without a call.
             int32_t l, r;
-            const ZCodeNode& na = code.nodes[static_cast<size_t>(n.a)];
-            if (na.op == ZCodeNode::kConst && na.constant->kind == ZScriptValue::Int)
-                l = na.constant->intValue;
-            else if (!TryInt(code, n.a, l))
-                return false;
-            const ZCodeNode& nb = code.nodes[static_cast<size_t>(n.b)];
-            if (nb.op == ZCodeNode::kConst && nb.constant->kind == ZScriptValue::Int)
-                r = nb.constant->intValue;
-            else if (!TryInt(code, n.b, r))
+            if (!OperandInt(*n.A, l) || !OperandInt(*n.B, r))
                 return false;
             uint32_t a = static_cast<uint32_t>(l), b = static_cast<uint32_t>(r);
             switch (n.sub) {
@@ -284,18 +285,18 @@ bool ZScriptParser::TryInt(ZScriptCode& code, int32_t node, int32_t& v) {
     }
 }
 
-bool ZScriptParser::FastInt(ZScriptCode& code, int32_t node, int32_t& v) {
+inline bool ZScriptParser::FastInt(ZScriptCode& code, int32_t node, int32_t& v) {
     ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
     if (!n.pure || n.notInt)
         return false;
-    if (TryInt(code, node, v))
+    if (IntOf(n, v))
         return true;
     if (n.op != ZCodeNode::kVar && n.op != ZCodeNode::kConst)
         n.notInt = true; // a variable may hold an integer next time; a sum of strings rarely
     return false;
 }
 
-bool ZScriptParser::Truth(ZScriptCode& code, int32_t node) {
+inline bool ZScriptParser::Truth(ZScriptCode& code, int32_t node) {
     int32_t v;
     if (FastInt(code, node, v))
         return v != 0;
@@ -391,6 +392,25 @@ void ZScriptParser::AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* ou
         out->CopyFrom(*target);
 }
 
+void ZScriptParser::Discard(ZScriptCode& code, int32_t node) {
+    ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
+    if (n.op == ZCodeNode::kAssign && n.discard) {
+        AssignCode(code, n, nullptr);
+        return;
+    }
+    if (n.op == ZCodeNode::kPostfix && n.A->op == ZCodeNode::kVar) {
+        // Only the variable changes; the value of the expression is not wanted.
+        ZScriptValue* v = Resolve(*n.A);
+        if (v && v->kind == ZScriptValue::Int) {
+            uint32_t step = n.sub == '+' ? 1u : ~0u;
+            v->intValue = static_cast<int32_t>(static_cast<uint32_t>(v->intValue) + step);
+            return;
+        }
+    }
+    ZScriptValue dropped;
+    Eval(code, node, dropped);
+}
+
 const ZScriptValue* ZScriptParser::Ref(ZScriptCode& code, int32_t node, ZScriptValue& tmp) {
     ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
     if (n.op == ZCodeNode::kConst)
@@ -422,7 +442,7 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
             ZScriptValue* v = Resolve(n);
             if (!v)
                 v = CreateVariable(n.key, n.key);
-            out.CopyFrom(*v);
+            ZCopyScriptValue(out, *v);
             return v;
         }
         case ZCodeNode::kName: {
@@ -449,10 +469,8 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
             Eval(code, n.a, out);
             if (out.IsTrue()) {
                 Eval(code, n.b, out);
-                if (n.c >= 0) {
-                    ZScriptValue dropped;
-                    Eval(code, n.c, dropped);
-                }
+                if (n.c >= 0)
+                    Discard(code, n.c);
             } else {
                 Eval(code, n.d, out);
             }
@@ -598,13 +616,7 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
             return;
         case ZCodeNode::kExpr: {
             Charge(n.cost, n.lines);
-            ZCodeNode& e = code.nodes[static_cast<size_t>(n.a)];
-            if (e.op == ZCodeNode::kAssign && e.discard) {
-                AssignCode(code, e, nullptr);
-                return;
-            }
-            ZScriptValue v;
-            Eval(code, n.a, v);
+            Discard(code, n.a);
             return;
         }
         case ZCodeNode::kStatic: {
@@ -617,6 +629,12 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
         }
         case ZCodeNode::kReturn: {
             Charge(n.cost, n.lines);
+            int32_t iv;
+            if (FastInt(code, n.a, iv)) {
+                SetInt(result, iv);
+                flow = FlowReturn;
+                return;
+            }
             ZScriptValue v;
             Eval(code, n.a, v);
             MoveValue(result, v);
@@ -711,10 +729,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
                     flow = FlowNone;
                 if (flow != FlowNone || Stopped())
                     return;
-                if (n.c >= 0) {
-                    ZScriptValue dropped;
-                    Eval(code, n.c, dropped);
-                }
+                if (n.c >= 0)
+                    Discard(code, n.c);
                 if (Stopped())
                     return;
             }

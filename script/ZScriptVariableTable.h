@@ -7,6 +7,19 @@
 #include "script/ZScriptLexer.h"
 #include "world/ZScriptValue.h"
 
+// CopyFrom without a call when neither side holds a text (the usual case of numbers).
+inline void ZCopyScriptValue(ZScriptValue& to, const ZScriptValue& from) {
+    if (to.text || from.kind == ZScriptValue::String) {
+        to.CopyFrom(from);
+        return;
+    }
+    to.kind = from.kind;
+    to.intValue = from.intValue;
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+}
+
 // A bounded table of named script values, each with the hash of its name beside it so that a
 // search passes over other names without comparing text. The interpreter keeps two: the globals,
 // searched oldest first, and the locals of the running calls, searched newest first down to the
@@ -57,7 +70,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
     template <size_t N> void Push(const ZScriptValue& value, const char (&name)[N], uint32_t hash) {
         static_assert(N <= ZScriptValue::kNameCapacity);
         ZScriptValue& v = values[count];
-        v.CopyFrom(value);
+        ZCopyScriptValue(v, value);
         std::memcpy(v.name, name, N);
         keys[count] = name;
         hashes[count++] = hash;
