@@ -72,6 +72,10 @@ struct ZCodeNode {
     // Caches of run-time answers that stay true: the global a name found (globals are never
     // removed), and the function a name found in a function table of a given version.
     int32_t global = -1;
+    // The variable a name found, while no variable is added or removed and the frame stays.
+    ZScriptValue* found = nullptr;
+    uint64_t localsVersion = ~0ull, globalsVersion = ~0ull;
+    int32_t foundBase = -1;
     const void* functionTable = nullptr;
     uint64_t functionVersion = 0;
     int32_t function = -1;

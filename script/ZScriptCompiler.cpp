@@ -550,6 +550,16 @@ int32_t ZScriptCompiler::StatementAt(int32_t d) {
     ZCodeNode n;
     if (t.IsBrace('{')) {
         result = BlockBody(g);
+        // A block of one statement inside another statement is that statement (its end is
+        // never asked for; only the outermost statement's is).
+        if (result >= 0 && compileDepth > 1) {
+            ZCodeNode& block = code.nodes[static_cast<size_t>(result)];
+            if (block.count == 1) {
+                int32_t only = code.lists[static_cast<size_t>(block.list)];
+                code.nodes[static_cast<size_t>(only)].cost += block.cost;
+                result = only;
+            }
+        }
     } else if (t.cls == ZTokKeyword) {
         switch (t.type) {
             case ZTypeIf:

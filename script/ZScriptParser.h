@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "script/ZRunState.h"
@@ -272,6 +273,11 @@ class ZScriptParser : public ZObjBase {
     int32_t busy = 0;
     ZScriptValue scratch;             // target of names that cannot be stored (a full table)
     std::deque<ZScriptValue> argPool; // argument values of the calls being evaluated
+    struct Temp;
+    ZScriptValue& TakeTemp();
+    static constexpr size_t kTempBlock = 64;
+    std::vector<std::unique_ptr<ZScriptValue[]>> tempBlocks;
+    int32_t tempTop = 0;
     int32_t argTop = 0;
 
     CommandObserver commandObserver = nullptr;

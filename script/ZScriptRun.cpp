@@ -1,5 +1,4 @@
 #include <cstring>
-#include <optional>
 
 #include "foundation/ZText.h"
 #include "script/ZScriptBuiltinTable.h"
@@ -73,17 +72,47 @@ void MoveValue(ZScriptValue& to, ZScriptValue& from) {
 
 } // namespace
 
+// A value of the interpreter's pool of temporaries, taken for one evaluation and handed back
+// (without any text it took on) when it ends; reusing them saves building and freeing values.
+struct ZScriptParser::Temp {
+    ZScriptParser& parser;
+    ZScriptValue& value;
+    explicit Temp(ZScriptParser& p) : parser(p), value(p.TakeTemp()) {}
+    ~Temp() {
+        if (value.text)
+            value.SetInt(0);
+        --parser.tempTop;
+    }
+    Temp(const Temp&) = delete;
+    Temp& operator=(const Temp&) = delete;
+};
+
+ZScriptValue& ZScriptParser::TakeTemp() {
+    size_t i = static_cast<size_t>(tempTop++);
+    if (i >= tempBlocks.size() * kTempBlock)
+        tempBlocks.push_back(std::make_unique<ZScriptValue[]>(kTempBlock));
+    return tempBlocks[i / kTempBlock][i % kTempBlock];
+}
+
 inline ZScriptValue* ZScriptParser::Resolve(ZCodeNode& n) {
     int32_t base = FrameBase();
-    if (n.global >= 0 && locals.Count() == base)
-        return &globals.At(n.global);
-    if (ZScriptValue* v = locals.FindNewest(n.key, n.hash, base))
-        return v;
-    if (n.global >= 0)
-        return &globals.At(n.global);
-    ZScriptValue* v = globals.Find(n.key, n.hash);
-    if (v)
-        n.global = static_cast<int32_t>(v - &globals.At(0));
+    if (n.localsVersion == locals.Version() && n.globalsVersion == globals.Version() &&
+        n.foundBase == base)
+        return n.found;
+    ZScriptValue* v = locals.FindNewest(n.key, n.hash, base);
+    if (!v) {
+        if (n.global >= 0) {
+            v = &globals.At(n.global);
+        } else {
+            v = globals.Find(n.key, n.hash);
+            if (v)
+                n.global = static_cast<int32_t>(v - &globals.At(0));
+        }
+    }
+    n.found = v;
+    n.localsVersion = locals.Version();
+    n.globalsVersion = globals.Version();
+    n.foundBase = base;
     return v;
 }
 
@@ -300,20 +329,20 @@ inline bool ZScriptParser::Truth(ZScriptCode& code, int32_t node) {
     int32_t v;
     if (FastInt(code, node, v))
         return v != 0;
-    ZScriptValue c;
+    Temp c_(*this);
+    ZScriptValue& c = c_.value;
     Eval(code, node, c);
     return c.IsTrue();
 }
 
 void ZScriptParser::AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* out) {
     // The value first, then the target, as the text walk does; an integer needs no value.
-    std::optional<ZScriptValue> value;
+    Temp slot(*this);
+    ZScriptValue* value = &slot.value;
     int32_t iv = 0;
     bool isInt = FastInt(code, n.a, iv);
-    if (!isInt) {
-        value.emplace();
+    if (!isInt)
         Eval(code, n.a, *value);
-    }
     ZScriptValue* target = nullptr;
     bool skip = false;
     if (staticDeclaration) {
@@ -361,10 +390,8 @@ void ZScriptParser::AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* ou
                     break;
             }
         } else {
-            if (isInt) {
-                value.emplace();
+            if (isInt)
                 value->SetInt(iv);
-            }
             switch (n.sub) {
                 case '=':
                     MoveValue(*target, *value);
@@ -407,7 +434,8 @@ void ZScriptParser::Discard(ZScriptCode& code, int32_t node) {
             return;
         }
     }
-    ZScriptValue dropped;
+    Temp dropped_(*this);
+    ZScriptValue& dropped = dropped_.value;
     Eval(code, node, dropped);
 }
 
@@ -424,7 +452,7 @@ const ZScriptValue* ZScriptParser::Ref(ZScriptCode& code, int32_t node, ZScriptV
 
 ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue& out) {
     ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
-    if (n.op >= ZCodeNode::kCompare && n.op <= ZCodeNode::kParen) {
+    if (n.pure && n.op >= ZCodeNode::kCompare && n.op <= ZCodeNode::kParen) {
         int32_t v;
         if (FastInt(code, node, v)) {
             SetInt(out, v);
@@ -479,7 +507,8 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
             Eval(code, n.a, out);
             if (Stopped())
                 return nullptr;
-            ZScriptValue rhs;
+            Temp rhs_(*this);
+            ZScriptValue& rhs = rhs_.value;
             Eval(code, n.b, rhs);
             bool l = out.IsTrue();
             bool r = rhs.IsTrue();
@@ -488,9 +517,10 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
         }
         case ZCodeNode::kCompare: {
             // The left side is read in place when nothing on the right can change it.
-            ZScriptValue tmp;
+            Temp tmp_(*this);
+            ZScriptValue& tmp = tmp_.value;
             const ZScriptValue* l;
-            if (code.nodes[static_cast<size_t>(n.b)].pure) {
+            if (n.B->pure) {
                 l = Ref(code, n.a, out);
             } else {
                 Eval(code, n.a, out);
@@ -502,9 +532,10 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
         }
         case ZCodeNode::kAdd:
         case ZCodeNode::kMul: {
-            ZScriptValue tmp;
+            Temp tmp_(*this);
+            ZScriptValue& tmp = tmp_.value;
             const ZScriptValue* l;
-            if (code.nodes[static_cast<size_t>(n.b)].pure) {
+            if (n.B->pure) {
                 l = Ref(code, n.a, out);
             } else {
                 Eval(code, n.a, out);
@@ -622,7 +653,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
         case ZCodeNode::kStatic: {
             Charge(n.cost, n.lines);
             staticDeclaration = true;
-            ZScriptValue v;
+            Temp v_(*this);
+            ZScriptValue& v = v_.value;
             Eval(code, n.a, v);
             staticDeclaration = false;
             return;
@@ -635,7 +667,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
                 flow = FlowReturn;
                 return;
             }
-            ZScriptValue v;
+            Temp v_(*this);
+            ZScriptValue& v = v_.value;
             Eval(code, n.a, v);
             MoveValue(result, v);
             flow = FlowReturn;
@@ -685,7 +718,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
             }
         }
         case ZCodeNode::kDo: {
-            ZScriptValue c;
+            Temp c_(*this);
+            ZScriptValue& c = c_.value;
             for (;;) {
                 RunCode(code, n.a);
                 if (flow == FlowBreak) {
@@ -710,7 +744,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
         }
         case ZCodeNode::kFor: {
             Charge(n.count, n.list); // the header
-            ZScriptValue c;
+            Temp c_(*this);
+            ZScriptValue& c = c_.value;
             if (n.a >= 0)
                 Eval(code, n.a, c);
             if (Stopped())
@@ -737,7 +772,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
         }
         case ZCodeNode::kSwitch: {
             Charge(n.cost, n.lines);
-            ZScriptValue e;
+            Temp e_(*this);
+            ZScriptValue& e = e_.value;
             int32_t ei;
             bool eInt = FastInt(code, n.a, ei);
             if (eInt)
@@ -762,7 +798,8 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
                         if (!running)
                             continue;
                     } else {
-                        ZScriptValue tmp;
+                        Temp tmp_(*this);
+                        ZScriptValue& tmp = tmp_.value;
                         const ZScriptValue* v = Ref(code, item.a, tmp);
                         if (!running) {
                             bool different =

@@ -30,6 +30,8 @@ template <int32_t Capacity> class ZScriptVariableTable {
     static constexpr int32_t kCapacity = Capacity;
 
     int32_t Count() const { return count; }
+    // Changes whenever an entry is added or removed, so that a lookup's answer can be kept.
+    uint64_t Version() const { return version; }
     bool Full() const { return count >= Capacity; }
     bool Fits(int32_t more) const { return count + more <= Capacity; }
     ZScriptValue& At(int32_t i) { return values[i]; }
@@ -64,6 +66,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
         v.SetName(name);
         keys[count] = stableKey;
         hashes[count++] = ZNameHash(v.name, ZScriptValue::kNameCapacity);
+        ++version;
         return &v;
     }
     // A copy of value under a short name whose hash is known (the caller checked Fits).
@@ -74,6 +77,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
         std::memcpy(v.name, name, N);
         keys[count] = name;
         hashes[count++] = hash;
+        ++version;
     }
     // Drops every entry from base on; their values are left integers without names.
     void PopTo(int32_t base) {
@@ -85,6 +89,7 @@ template <int32_t Capacity> class ZScriptVariableTable {
             keys[i] = nullptr;
         }
         count = base;
+        ++version;
     }
 
   private:
@@ -93,4 +98,5 @@ template <int32_t Capacity> class ZScriptVariableTable {
     // The stable name pointer each entry was made from (or null), compared only as an address.
     const char* keys[Capacity] = {};
     int32_t count = 0;
+    uint64_t version = 0;
 };
