@@ -603,7 +603,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
 }
 
 void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_t count,
-                           ZScriptValue& out, ZCodeNode* call) {
+                           ZScriptValue& out, ZCodeNode* call, const int32_t* ints) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
     if (frameDepth >= kMaxFrames || !locals.Fits(count)) {
@@ -611,7 +611,12 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
         return;
     }
     frames[frameDepth++] = locals.Count();
-    PushArguments(argBase, count);
+    if (ints) {
+        for (int32_t i = count - 1; i >= 0; --i)
+            locals.PushInt(ints[i], kParams.name[i + 1], kParams.hash[i + 1]);
+    } else {
+        PushArguments(argBase, count);
+    }
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;

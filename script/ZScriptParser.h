@@ -165,8 +165,9 @@ class ZScriptParser : public ZObjBase {
 
     // Calls.
     // call: the compiled call that enters it, which keeps the body it found (or null).
+    // ints: the arguments as integers, in place of the argument pool.
     void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out,
-                ZCodeNode* call = nullptr);
+                ZCodeNode* call = nullptr, const int32_t* ints = nullptr);
     void PushArguments(int32_t argBase, int32_t count);
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }

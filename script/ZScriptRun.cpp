@@ -187,6 +187,21 @@ void ZScriptParser::CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out)
         return;
     }
     int32_t position = function >= 0 ? current->functions[function].position : 0;
+    if (n.builtin < 0 && n.count <= kMaxArguments && !Stopped()) {
+        // Arguments that are all integers, worked out without side effects, go straight to
+        // the new frame.
+        int32_t ints[kMaxArguments];
+        int32_t k = 0;
+        while (k < n.count && FastInt(code, code.lists[static_cast<size_t>(n.list + k)], ints[k]))
+            ++k;
+        if (k == n.count) {
+            int32_t outer = nesting;
+            nesting += n.depth;
+            Invoke(text, position, -1, k, out, &n, ints);
+            nesting = outer;
+            return;
+        }
+    }
     int32_t argBase = argTop;
     while (static_cast<int32_t>(argPool.size()) < argBase + kMaxArguments)
         argPool.emplace_back();

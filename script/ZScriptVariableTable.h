@@ -79,6 +79,18 @@ template <int32_t Capacity> class ZScriptVariableTable {
         hashes[count++] = hash;
         ++version;
     }
+    template <size_t N> void PushInt(int32_t value, const char (&name)[N], uint32_t hash) {
+        static_assert(N <= ZScriptValue::kNameCapacity);
+        ZScriptValue& v = values[count];
+        if (v.text)
+            v.SetInt(value);
+        v.kind = ZScriptValue::Int;
+        v.intValue = value;
+        std::memcpy(v.name, name, N);
+        keys[count] = name;
+        hashes[count++] = hash;
+        ++version;
+    }
     // Drops every entry from base on; their values are left integers without names.
     void PopTo(int32_t base) {
         for (int32_t i = base; i < count; ++i) {
