@@ -31,6 +31,7 @@ ZScriptCompiler::ZScriptCompiler(const char* text, ZTokenCache* tokens, ZScriptC
                                  IsFunction f, void* ctx)
     : code(c), isFunction(f), context(ctx) {
     lex.SetText(text, 0, tokens);
+    lex.budget = INT64_MAX;
 }
 
 void ZScriptCompiler::Next() {
@@ -113,20 +114,8 @@ int32_t ZScriptCompiler::Assign(int32_t d, bool discard) {
     const ZScriptToken& t = lex.token;
     char op = 0;
     int32_t after = 0;
-    if (t.cls == ZTokIdentifier) {
-        const char* s = lex.text;
-        int32_t p = lex.SkipBlank(lex.position);
-        if (s[p] == '=' && s[p + 1] != '=') {
-            op = '=';
-            after = p + 1;
-        } else if (s[p] == '+' || s[p] == '-' || s[p] == '*' || s[p] == '/' || s[p] == '%') {
-            int32_t q = lex.SkipBlank(p + 1);
-            if (s[q] == '=' && s[q + 1] != '=') {
-                op = s[p];
-                after = q + 1;
-            }
-        }
-    }
+    if (t.cls == ZTokIdentifier)
+        op = lex.AssignAhead(after);
     if (op) {
         ZCodeNode n;
         n.op = ZCodeNode::kAssign;
@@ -437,49 +426,23 @@ int32_t ZScriptCompiler::Condition(int32_t d) {
 // ---------------------------------------------------------------------------------------------
 // Skips, as the text walk does them
 
+// The budget of the compiler's own lexer only counts the tokens the skips read.
 void ZScriptCompiler::SkipBlock() {
-    int32_t depth = 0;
-    while (!lex.token.IsEnd()) {
-        if (lex.token.IsBrace('{'))
-            ++depth;
-        else if (lex.token.IsBrace('}') && --depth == 0)
-            break;
-        Next();
-    }
-    if (!lex.token.IsEnd())
-        Next();
+    int64_t before = lex.budget;
+    lex.PassBlock();
+    reads += static_cast<int32_t>(before - lex.budget);
 }
 
 void ZScriptCompiler::SkipStatement() {
-    if (lex.token.IsBrace('{')) {
-        SkipBlock();
-        return;
-    }
-    while (!lex.token.IsEnd() && !lex.token.IsBrace('}')) {
-        if (lex.token.IsBrace('{')) {
-            SkipBlock();
-            return;
-        }
-        bool semicolon = lex.token.IsOp(';');
-        Next();
-        if (semicolon)
-            return;
-    }
+    int64_t before = lex.budget;
+    lex.PassStatement([this] { lex.PassBlock(); });
+    reads += static_cast<int32_t>(before - lex.budget);
 }
 
 void ZScriptCompiler::SkipParens() {
-    if (!lex.token.IsOp('('))
-        return;
-    int32_t depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')') && --depth == 0) {
-            Next();
-            return;
-        }
-        Next();
-    }
+    int64_t before = lex.budget;
+    lex.PassParens();
+    reads += static_cast<int32_t>(before - lex.budget);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -771,27 +734,13 @@ int32_t ZScriptCompiler::For(int32_t d) {
     if (lex.token.IsOp(';'))
         Next();
     int32_t condition = lex.tokenStart;
-    int32_t depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
-           !(depth == 0 && (lex.token.IsOp(';') || lex.token.IsOp(')')))) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')'))
-            --depth;
-        Next();
-    }
+    int64_t before = lex.budget;
+    lex.PassClause(true);
     if (lex.token.IsOp(';'))
         Next();
     int32_t step = lex.tokenStart;
-    depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
-           !(depth == 0 && lex.token.IsOp(')'))) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')'))
-            --depth;
-        Next();
-    }
+    lex.PassClause(false);
+    reads += static_cast<int32_t>(before - lex.budget);
     if (lex.token.IsOp(')'))
         Next();
     int32_t body = lex.tokenStart;

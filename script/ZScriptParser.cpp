@@ -1,6 +1,7 @@
 #include "script/ZScriptParser.h"
 
 #include "script/ZScriptBuiltinTable.h"
+#include "script/ZScriptCompare.h"
 
 #include "foundation/ZText.h"
 
@@ -20,35 +21,6 @@ bool IsOp2(const ZScriptToken& t, char a, char b) {
 bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
 }
-
-// Whether the comparison op (ZCmpEqual to ZCmpGreater) holds between a and b by the rules of
-// Rules: ZScriptValue for values of any kind, IntRules for the integer fast path.
-template <typename Rules, typename T> bool Holds(char op, const T& a, const T& b) {
-    switch (op) {
-        case ZCmpEqual:
-            return Rules::Equal(a, b);
-        case ZCmpNotEqual:
-            return Rules::NotEqual(a, b);
-        case ZCmpLessEqual:
-            return Rules::LessEqual(a, b);
-        case ZCmpLess:
-            return Rules::Less(a, b);
-        case ZCmpGreaterEqual:
-            return Rules::GreaterEqual(a, b);
-        case ZCmpGreater:
-            return Rules::Greater(a, b);
-    }
-    return false;
-}
-
-struct IntRules {
-    static bool Equal(int32_t a, int32_t b) { return a == b; }
-    static bool NotEqual(int32_t a, int32_t b) { return a != b; }
-    static bool LessEqual(int32_t a, int32_t b) { return a <= b; }
-    static bool Less(int32_t a, int32_t b) { return a < b; }
-    static bool GreaterEqual(int32_t a, int32_t b) { return a >= b; }
-    static bool Greater(int32_t a, int32_t b) { return a > b; }
-};
 
 // Strings grow only by "+": a script that doubles a text in a loop would otherwise take all the
 // memory there is. Texts are cut at the size of a whole saved game, which no script text nears.
@@ -204,6 +176,34 @@ void ZScriptParser::PopLocals(int32_t base) {
 // ---------------------------------------------------------------------------------------------
 // Expressions
 
+ZScriptValue* ZScriptParser::AssignTarget(ZScriptValue* found, const char* name,
+                                          const char* stableKey, bool isVariable, bool& skip) {
+    // found: in a static declaration the global of that name, otherwise the visible variable.
+    ZScriptValue* target = found;
+    skip = false;
+    if (staticDeclaration) {
+        if (target)
+            skip = true;
+        else if (isVariable)
+            target = CreateVariable(name, stableKey);
+    } else {
+        if (target)
+            skip = loading && globals.Holds(target);
+        else if (isVariable)
+            target = CreateVariable(name, stableKey);
+    }
+    if (!target) {
+        // A plain name that is nothing resolves to the first global.
+        if ((target = globals.First())) {
+            skip = skip || loading;
+        } else {
+            scratch.SetInt(0);
+            target = &scratch;
+        }
+    }
+    return target;
+}
+
 void ZScriptParser::EvaluateList(ZScriptValue& out) {
     Assign(out);
     while (lex.token.IsOp(',') && !Stopped()) {
@@ -231,21 +231,8 @@ void ZScriptParser::Assign(ZScriptValue& out) {
     }
     const ZScriptToken& t = lex.token;
     if (t.cls == ZTokIdentifier) {
-        // Look ahead in the raw text for "=" (not "==") or one of "+-*/%" followed by "=".
-        const char* s = lex.text;
-        int32_t p = lex.SkipBlank(lex.position);
-        char op = 0;
         int32_t after = 0;
-        if (s[p] == '=' && s[p + 1] != '=') {
-            op = '=';
-            after = p + 1;
-        } else if (s[p] == '+' || s[p] == '-' || s[p] == '*' || s[p] == '/' || s[p] == '%') {
-            int32_t q = lex.SkipBlank(p + 1);
-            if (s[q] == '=' && s[q + 1] != '=') {
-                op = s[p];
-                after = q + 1;
-            }
-        }
+        char op = lex.AssignAhead(after);
         if (op) {
             char name[ZScriptToken::MaxText + 1];
             memcpy(name, t.text, static_cast<size_t>(t.length) + 1);
@@ -256,30 +243,10 @@ void ZScriptParser::Assign(ZScriptValue& out) {
             ZScriptValue value;
             Assign(value);
 
-            ZScriptValue* target = nullptr;
             bool skip = false;
-            if (staticDeclaration) {
-                target = FindGlobal(name);
-                if (target)
-                    skip = true;
-                else if (isVariable)
-                    target = CreateVariable(name);
-            } else {
-                target = LookupVariable(name, hash);
-                if (target)
-                    skip = loading && globals.Holds(target);
-                else if (isVariable)
-                    target = CreateVariable(name);
-            }
-            if (!target) {
-                // A plain name that is nothing resolves to the first global.
-                if ((target = globals.First())) {
-                    skip = skip || loading;
-                } else {
-                    scratch.SetInt(0);
-                    target = &scratch;
-                }
-            }
+            ZScriptValue* target =
+                AssignTarget(staticDeclaration ? FindGlobal(name) : LookupVariable(name, hash),
+                             name, nullptr, isVariable, skip);
             if (!skip) {
                 switch (op) {
                     case '=':
@@ -690,52 +657,18 @@ void ZScriptParser::SkipBlock() {
             return;
         }
     }
-    int32_t depth = 0;
-    while (!lex.token.IsEnd()) {
-        if (lex.token.IsBrace('{'))
-            ++depth;
-        else if (lex.token.IsBrace('}') && --depth == 0)
-            break;
-        Next();
-    }
-    if (lex.exhausted)
-        return;
-    if (tokens && brace >= 0 && lex.cache == tokens)
-        tokens->entries[static_cast<size_t>(brace)].blockEnd = lex.position;
-    if (!lex.token.IsEnd())
-        Next();
+    const ZTokenCache* before = lex.cache;
+    int32_t end = lex.PassBlock();
+    if (end >= 0 && tokens && brace >= 0 && before == tokens && lex.cache == tokens)
+        tokens->entries[static_cast<size_t>(brace)].blockEnd = end;
 }
 
 void ZScriptParser::SkipStatement() {
-    if (lex.token.IsBrace('{')) {
-        SkipBlock();
-        return;
-    }
-    while (!lex.token.IsEnd() && !lex.token.IsBrace('}')) {
-        if (lex.token.IsBrace('{')) {
-            SkipBlock();
-            return;
-        }
-        bool semicolon = lex.token.IsOp(';');
-        Next();
-        if (semicolon)
-            return;
-    }
+    lex.PassStatement([this] { SkipBlock(); });
 }
 
 void ZScriptParser::SkipParens() {
-    if (!lex.token.IsOp('('))
-        return;
-    int32_t depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')') && --depth == 0) {
-            Next();
-            return;
-        }
-        Next();
-    }
+    lex.PassParens();
 }
 
 void ZScriptParser::ExecuteBlock() {
@@ -971,27 +904,11 @@ void ZScriptParser::ExecuteFor() {
         return;
     // Find the step and the body once, passing over the condition and the step unevaluated.
     int32_t condition = lex.tokenStart;
-    int32_t depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
-           !(depth == 0 && (lex.token.IsOp(';') || lex.token.IsOp(')')))) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')'))
-            --depth;
-        Next();
-    }
+    lex.PassClause(true);
     if (lex.token.IsOp(';'))
         Next();
     int32_t step = lex.tokenStart;
-    depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
-           !(depth == 0 && lex.token.IsOp(')'))) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')'))
-            --depth;
-        Next();
-    }
+    lex.PassClause(false);
     if (lex.token.IsOp(')'))
         Next();
     int32_t body = lex.tokenStart;

@@ -172,6 +172,10 @@ class ZScriptParser : public ZObjBase {
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
     ZScriptValue* CreateVariable(const char* name, const char* stableKey = nullptr);
+    // The variable an assignment stores into, given what the name found, and whether the store
+    // is skipped (an existing global while loading or in a static declaration).
+    ZScriptValue* AssignTarget(ZScriptValue* found, const char* name, const char* stableKey,
+                               bool isVariable, bool& skip);
     ZScriptValue* LookupVariable(const char* name, uint32_t hash);
     int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);

@@ -2,6 +2,7 @@
 
 #include "foundation/ZText.h"
 #include "script/ZScriptBuiltinTable.h"
+#include "script/ZScriptCompare.h"
 #include "script/ZScriptCompiler.h"
 #include "script/ZScriptParser.h"
 
@@ -9,41 +10,6 @@
 // same order, with the same checks of the run state; only the reading of tokens is gone.
 
 namespace {
-
-bool Holds(char op, const ZScriptValue& a, const ZScriptValue& b) {
-    if (a.kind == ZScriptValue::Int && b.kind == ZScriptValue::Int) {
-        switch (op) {
-            case ZCmpEqual:
-                return a.intValue == b.intValue;
-            case ZCmpNotEqual:
-                return a.intValue != b.intValue;
-            case ZCmpLessEqual:
-                return a.intValue <= b.intValue;
-            case ZCmpLess:
-                return a.intValue < b.intValue;
-            case ZCmpGreaterEqual:
-                return a.intValue >= b.intValue;
-            case ZCmpGreater:
-                return a.intValue > b.intValue;
-        }
-        return false;
-    }
-    switch (op) {
-        case ZCmpEqual:
-            return ZScriptValue::Equal(a, b);
-        case ZCmpNotEqual:
-            return ZScriptValue::NotEqual(a, b);
-        case ZCmpLessEqual:
-            return ZScriptValue::LessEqual(a, b);
-        case ZCmpLess:
-            return ZScriptValue::Less(a, b);
-        case ZCmpGreaterEqual:
-            return ZScriptValue::GreaterEqual(a, b);
-        case ZCmpGreater:
-            return ZScriptValue::Greater(a, b);
-    }
-    return false;
-}
 
 // An integer into a value that holds no text needs nothing freed.
 inline void SetInt(ZScriptValue& v, int32_t n) {
@@ -358,29 +324,10 @@ void ZScriptParser::AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* ou
     bool isInt = FastInt(code, n.a, iv);
     if (!isInt)
         Eval(code, n.a, *value);
-    ZScriptValue* target = nullptr;
     bool skip = false;
-    if (staticDeclaration) {
-        target = globals.Find(n.key, n.hash);
-        if (target)
-            skip = true;
-        else if (n.isVariable)
-            target = CreateVariable(n.key, n.key);
-    } else {
-        target = Resolve(n);
-        if (target)
-            skip = loading && globals.Holds(target);
-        else if (n.isVariable)
-            target = CreateVariable(n.key, n.key);
-    }
-    if (!target) {
-        if ((target = globals.First())) {
-            skip = skip || loading;
-        } else {
-            scratch.SetInt(0);
-            target = &scratch;
-        }
-    }
+    ZScriptValue* target =
+        AssignTarget(staticDeclaration ? globals.Find(n.key, n.hash) : Resolve(n), n.key, n.key,
+                     n.isVariable, skip);
     if (!skip) {
         if (isInt && target->kind == ZScriptValue::Int) {
             uint32_t a = static_cast<uint32_t>(target->intValue), b = static_cast<uint32_t>(iv);
@@ -542,7 +489,7 @@ ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue&
                 l = &out;
             }
             const ZScriptValue* r = Ref(code, n.b, tmp);
-            out.SetInt(Holds(n.sub, *l, *r) ? 1 : 0);
+            out.SetInt(ZHolds(n.sub, *l, *r) ? 1 : 0);
             return nullptr;
         }
         case ZCodeNode::kAdd:
