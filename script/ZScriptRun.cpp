@@ -325,9 +325,9 @@ void ZScriptParser::AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* ou
     if (!isInt)
         Eval(code, n.a, *value);
     bool skip = false;
-    ZScriptValue* target =
-        AssignTarget(staticDeclaration ? globals.Find(n.key, n.hash) : Resolve(n), n.key, n.key,
-                     n.isVariable, skip);
+    ZScriptValue* target = staticDeclaration ? globals.Find(n.key, n.hash) : Resolve(n);
+    if (!target || staticDeclaration || loading) // else: an existing variable, stored into
+        target = AssignTarget(target, n.key, n.key, n.isVariable, skip);
     if (!skip) {
         if (isInt && target->kind == ZScriptValue::Int) {
             uint32_t a = static_cast<uint32_t>(target->intValue), b = static_cast<uint32_t>(iv);
