@@ -163,10 +163,11 @@ ZScriptValue* ZScriptParser::Param(int32_t index) {
 }
 
 void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
-    // Last argument first, so Param1 is the newest local.
+    // Last argument first, so Param1 is the newest local. The pool's values are not needed after
+    // the call, so their texts move over.
     for (int32_t i = count - 1; i >= 0; --i)
-        locals.Push(argPool[static_cast<size_t>(argBase + i)], kParams.name[i + 1],
-                    kParams.hash[i + 1]);
+        locals.PushTaking(argPool[static_cast<size_t>(argBase + i)], kParams.name[i + 1],
+                          kParams.hash[i + 1]);
 }
 
 void ZScriptParser::PopLocals(int32_t base) {

@@ -69,11 +69,20 @@ template <int32_t Capacity> class ZScriptVariableTable {
         ++version;
         return &v;
     }
-    // A copy of value under a short name whose hash is known (the caller checked Fits).
-    template <size_t N> void Push(const ZScriptValue& value, const char (&name)[N], uint32_t hash) {
+    // Value under a short name whose hash is known (the caller checked Fits), taking its text
+    // instead of copying it; value is left an integer.
+    template <size_t N> void PushTaking(ZScriptValue& value, const char (&name)[N], uint32_t hash) {
         static_assert(N <= ZScriptValue::kNameCapacity);
         ZScriptValue& v = values[count];
-        ZCopyScriptValue(v, value);
+        if (value.kind == ZScriptValue::String) {
+            v.SetInt(0); // frees a text it held
+            v.kind = ZScriptValue::String;
+            v.text = value.text;
+            value.text = nullptr;
+            value.kind = ZScriptValue::Int;
+        } else {
+            ZCopyScriptValue(v, value);
+        }
         std::memcpy(v.name, name, N);
         keys[count] = name;
         hashes[count++] = hash;
