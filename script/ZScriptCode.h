@@ -49,8 +49,11 @@ struct ZCodeNode {
     };
     uint8_t op = kConst;
     char sub = 0;
-    bool isVariable = false;  // the assignment target is a $-name
-    bool pure = false;        // evaluating it changes nothing
+    bool isVariable = false; // the assignment target is a $-name
+    bool pure = false;       // evaluating it changes nothing
+    // Its integer can be worked out without changing anything: made of constants, variables
+    // and plain names (a name that turns out to call a function gives up first).
+    bool intSafe = false;
     bool discard = false;     // the value of an assignment is not needed
     bool notInt = false;      // once seen giving something other than an integer
     bool intConstant = false; // a constant integer, held in intValue
@@ -118,6 +121,25 @@ struct ZScriptCode {
         ZCodeNode& added = nodes[nodes.size() - 1];
         added.A = n.a >= 0 ? &nodes[static_cast<size_t>(n.a)] : nullptr;
         added.B = n.b >= 0 ? &nodes[static_cast<size_t>(n.b)] : nullptr;
+        switch (added.op) {
+            case ZCodeNode::kConst:
+            case ZCodeNode::kVar:
+            case ZCodeNode::kName:
+                added.intSafe = true;
+                break;
+            case ZCodeNode::kAdd:
+            case ZCodeNode::kMul:
+            case ZCodeNode::kCompare:
+                added.intSafe = added.A && added.B && added.A->intSafe && added.B->intSafe;
+                break;
+            case ZCodeNode::kNot:
+            case ZCodeNode::kNeg:
+            case ZCodeNode::kParen:
+                added.intSafe = added.A && added.A->intSafe;
+                break;
+            default:
+                break;
+        }
         return static_cast<int32_t>(nodes.size()) - 1;
     }
 };

@@ -234,6 +234,17 @@ bool ZScriptParser::IntOf(ZCodeNode& n, int32_t& v) {
         case ZCodeNode::kConst:
         case ZCodeNode::kVar:
             return OperandInt(n, v);
+        case ZCodeNode::kName: {
+            if (ResolveFunction(n) >= 0)
+                return false; // a call: evaluated the long way
+            const ZScriptValue* x = Resolve(n);
+            if (!x)
+                x = globals.First();
+            if (!x || x->kind != ZScriptValue::Int)
+                return false;
+            v = x->intValue;
+            return true;
+        }
         case ZCodeNode::kParen:
             return OperandInt(*n.A, v);
         case ZCodeNode::kNeg:
@@ -297,11 +308,11 @@ bool ZScriptParser::IntOf(ZCodeNode& n, int32_t& v) {
 
 inline bool ZScriptParser::FastInt(ZScriptCode& code, int32_t node, int32_t& v) {
     ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
-    if (!n.pure || n.notInt)
+    if (!n.intSafe || n.notInt)
         return false;
     if (IntOf(n, v))
         return true;
-    if (n.op != ZCodeNode::kVar && n.op != ZCodeNode::kConst)
+    if (n.op != ZCodeNode::kVar && n.op != ZCodeNode::kConst && n.op != ZCodeNode::kName)
         n.notInt = true; // a variable may hold an integer next time; a sum of strings rarely
     return false;
 }
@@ -414,7 +425,7 @@ const ZScriptValue* ZScriptParser::Ref(ZScriptCode& code, int32_t node, ZScriptV
 
 ZScriptValue* ZScriptParser::Eval(ZScriptCode& code, int32_t node, ZScriptValue& out) {
     ZCodeNode& n = code.nodes[static_cast<size_t>(node)];
-    if (n.pure && n.op >= ZCodeNode::kCompare && n.op <= ZCodeNode::kParen) {
+    if (n.intSafe && n.op >= ZCodeNode::kCompare && n.op <= ZCodeNode::kParen) {
         int32_t v;
         if (FastInt(code, node, v)) {
             SetInt(out, v);
