@@ -202,7 +202,8 @@ class ZScriptParser : public ZObjBase {
     int32_t ResolveFunction(ZCodeNode& n);
     void Charge(int32_t cost, int32_t lines);
     static bool IsFunctionOfCurrent(void* parser, const char* name, uint32_t hash);
-    static void BoundConcatenation(ZScriptValue& v);
+    // The rule for a string grown by "+" (one place for the text walk and the compiled form).
+    void BoundConcatenation(ZScriptValue& v);
 
     // Built-ins.
     void RunBuiltin(int32_t builtin);
