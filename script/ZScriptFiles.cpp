@@ -227,6 +227,7 @@ void ZScriptParser::ScanText(bool reset) {
     loading = 1;
     if (reset)
         scanning->functionCount = 0;
+    ++functionVersion;
     lex.SetText(scanning->bytes, 0, TokensOf(scanning));
     Next();
     int32_t depth = 0;
@@ -264,6 +265,7 @@ void ZScriptParser::ScanText(bool reset) {
                     memcpy(f.name, name, sizeof name);
                     f.position = lex.position;
                     f.hash = ZNameHash(f.name, ZScriptValue::kNameCapacity);
+                    ++functionVersion;
                 }
                 lex.SkipPastParen();
                 Next();

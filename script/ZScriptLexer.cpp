@@ -166,11 +166,72 @@ int32_t ZScriptLexer::SkipBlank(int32_t p) const {
     return PassBlank<false>(text, p, uncounted);
 }
 
+char ZScriptLexer::AssignAhead(int32_t& after) const {
+    const char* s = text;
+    int32_t p = SkipBlank(position);
+    if (s[p] == '=' && s[p + 1] != '=') {
+        after = p + 1;
+        return '=';
+    }
+    if (s[p] == '+' || s[p] == '-' || s[p] == '*' || s[p] == '/' || s[p] == '%') {
+        int32_t q = SkipBlank(p + 1);
+        if (s[q] == '=' && s[q + 1] != '=') {
+            after = q + 1;
+            return s[p];
+        }
+    }
+    return 0;
+}
+
 void ZScriptLexer::SkipPastParen() {
     while (text[position] && text[position] != ')')
         ++position;
     if (text[position] == ')')
         ++position;
+}
+
+int32_t ZScriptLexer::PassBlock() {
+    int32_t depth = 0;
+    while (!token.IsEnd()) {
+        if (token.IsBrace('{'))
+            ++depth;
+        else if (token.IsBrace('}') && --depth == 0)
+            break;
+        NextToken();
+    }
+    if (exhausted)
+        return -1;
+    int32_t end = token.IsEnd() ? -1 : position;
+    if (!token.IsEnd())
+        NextToken();
+    return end;
+}
+
+void ZScriptLexer::PassParens() {
+    if (!token.IsOp('('))
+        return;
+    int32_t depth = 0;
+    while (!token.IsEnd() && token.cls != ZTokBrace) {
+        if (token.IsOp('('))
+            ++depth;
+        else if (token.IsOp(')') && --depth == 0) {
+            NextToken();
+            return;
+        }
+        NextToken();
+    }
+}
+
+void ZScriptLexer::PassClause(bool semicolonEnds) {
+    int32_t depth = 0;
+    while (!token.IsEnd() && token.cls != ZTokBrace &&
+           !(depth == 0 && ((semicolonEnds && token.IsOp(';')) || token.IsOp(')')))) {
+        if (token.IsOp('('))
+            ++depth;
+        else if (token.IsOp(')'))
+            --depth;
+        NextToken();
+    }
 }
 
 void ZScriptLexer::NextToken() {

@@ -67,6 +67,7 @@ struct ZScriptToken {
 // What the lexer found at each position of one text, filled as the text is read. Texts never
 // change once loaded, so a token read again (every pass of a loop, every call of a function) is
 // taken from here instead of being scanned again; the answers are the same either way.
+struct ZScriptCode;
 struct ZTokenCache {
     struct Entry {
         ZScriptToken token; // its text lives in the pool
@@ -81,6 +82,7 @@ struct ZTokenCache {
     // Token texts, in blocks that never move.
     std::vector<std::unique_ptr<char[]>> blocks;
     size_t blockUsed = 0;
+    ZScriptCode* code = nullptr; // the compiled form of the same text (not owned)
     const char* Keep(const char* text, int32_t length);
 };
 
@@ -152,8 +154,39 @@ class ZScriptLexer {
     }
     // Where the token after position p starts (white space and comments passed over).
     int32_t SkipBlank(int32_t p) const;
+    // Whether an assignment operator ("=" but not "==", or one of "+-*/%" and "=", blanks
+    // allowed between) follows the current token in the raw text: its first character, or 0;
+    // after is set to the position behind it.
+    char AssignAhead(int32_t& after) const;
     // Moves past the next ")" (or to the end of the text).
     void SkipPastParen();
+
+    // Token walks that pass code over unexecuted, from the current token. PassBlock (current
+    // token "{") leaves the token after the matching "}" current and returns the position just
+    // after that "}", or -1 when the text or the step budget ended first. PassStatement passes
+    // a block, or tokens up to and including ";" (stopping before a "}"), with passBlock doing
+    // the blocks. PassParens passes a parenthesised group, when the current token opens one.
+    int32_t PassBlock();
+    template <typename PassBlockFn> void PassStatement(PassBlockFn passBlock) {
+        if (token.IsBrace('{')) {
+            passBlock();
+            return;
+        }
+        while (!token.IsEnd() && !token.IsBrace('}')) {
+            if (token.IsBrace('{')) {
+                passBlock();
+                return;
+            }
+            bool semicolon = token.IsOp(';');
+            NextToken();
+            if (semicolon)
+                return;
+        }
+    }
+    void PassParens();
+    // Passes one clause of a for header: tokens up to ";" or ")" at the outer level (only ")"
+    // when semicolonEnds is false), stopping at a brace or the end too; leaves the ender current.
+    void PassClause(bool semicolonEnds);
 
     static bool IsDelimiter(unsigned char c);
     static int32_t ToInt(const char* s);

@@ -1,6 +1,7 @@
 #include "script/ZScriptParser.h"
 
 #include "script/ZScriptBuiltinTable.h"
+#include "script/ZScriptCompare.h"
 
 #include "foundation/ZText.h"
 
@@ -21,35 +22,6 @@ bool IsKeyword(const ZScriptToken& t, int32_t type) {
     return t.cls == ZTokKeyword && t.type == type;
 }
 
-// Whether the comparison op (ZCmpEqual to ZCmpGreater) holds between a and b by the rules of
-// Rules: ZScriptValue for values of any kind, IntRules for the integer fast path.
-template <typename Rules, typename T> bool Holds(char op, const T& a, const T& b) {
-    switch (op) {
-        case ZCmpEqual:
-            return Rules::Equal(a, b);
-        case ZCmpNotEqual:
-            return Rules::NotEqual(a, b);
-        case ZCmpLessEqual:
-            return Rules::LessEqual(a, b);
-        case ZCmpLess:
-            return Rules::Less(a, b);
-        case ZCmpGreaterEqual:
-            return Rules::GreaterEqual(a, b);
-        case ZCmpGreater:
-            return Rules::Greater(a, b);
-    }
-    return false;
-}
-
-struct IntRules {
-    static bool Equal(int32_t a, int32_t b) { return a == b; }
-    static bool NotEqual(int32_t a, int32_t b) { return a != b; }
-    static bool LessEqual(int32_t a, int32_t b) { return a <= b; }
-    static bool Less(int32_t a, int32_t b) { return a < b; }
-    static bool GreaterEqual(int32_t a, int32_t b) { return a >= b; }
-    static bool Greater(int32_t a, int32_t b) { return a > b; }
-};
-
 // Building a text moves its bytes: every kTextBytesPerStep bytes of a joined string count as one
 // step of the budget, as a token does, so that the budget bounds the time of a script that grows
 // texts (the joins themselves stop at ZScriptValue::kMaxTextLength).
@@ -62,6 +34,15 @@ void ChargeText(ZScriptLexer& lex, const ZScriptValue& v) {
         static_cast<int64_t>(strnlen(v.text, ZScriptValue::kMaxTextLength) / kTextBytesPerStep);
     lex.budget = steps < lex.budget ? lex.budget - steps : 0;
 }
+
+} // namespace
+
+void ZScriptParser::BoundConcatenation(ZScriptValue& v) {
+    // The join itself stops at the text limit; the bytes it moved count against the budget.
+    ChargeText(lex, v);
+}
+
+namespace {
 
 // Variable names hold 31 bytes; lookups compare the name cut the same way.
 void CutName(char (&dst)[ZScriptValue::kNameCapacity], const char* src) {
@@ -108,6 +89,7 @@ int32_t ZScriptParser::FindFunction(const char* name, uint32_t hash) const {
 void ZScriptParser::AddFunction(const char* name, int32_t position) {
     if (!current || current->functionCount >= kMaxFunctions)
         return;
+    ++functionVersion;
     Function& f = current->functions[current->functionCount++];
     ZCopyText(f.name, kFunctionNameCapacity, name);
     f.position = position;
@@ -150,8 +132,9 @@ ZScriptValue* ZScriptParser::FindOrCreateGlobal(const char* name) {
 
 // A new $-name: a global while loading or in a static declaration, otherwise a local of the
 // current call. A full table yields a scratch value that keeps nothing.
-ZScriptValue* ZScriptParser::CreateVariable(const char* name) {
-    ZScriptValue* v = (loading || staticDeclaration) ? globals.Create(name) : locals.Create(name);
+ZScriptValue* ZScriptParser::CreateVariable(const char* name, const char* stableKey) {
+    ZScriptValue* v =
+        (loading || staticDeclaration) ? globals.Create(name) : locals.Create(name, stableKey);
     if (!v) {
         scratch.SetInt(0);
         v = &scratch;
@@ -175,15 +158,20 @@ const ParamNames kParams;
 
 } // namespace
 
+const char* ZScriptParser::ParamName(int32_t index) {
+    return kParams.name[index];
+}
+
 ZScriptValue* ZScriptParser::Param(int32_t index) {
     return LookupVariable(kParams.name[index], kParams.hash[index]);
 }
 
 void ZScriptParser::PushArguments(int32_t argBase, int32_t count) {
-    // Last argument first, so Param1 is the newest local.
+    // Last argument first, so Param1 is the newest local. The pool's values are not needed after
+    // the call, so their texts move over.
     for (int32_t i = count - 1; i >= 0; --i)
-        locals.Push(argPool[static_cast<size_t>(argBase + i)], kParams.name[i + 1],
-                    kParams.hash[i + 1]);
+        locals.PushTaking(argPool[static_cast<size_t>(argBase + i)], kParams.name[i + 1],
+                          kParams.hash[i + 1]);
 }
 
 void ZScriptParser::PopLocals(int32_t base) {
@@ -192,6 +180,34 @@ void ZScriptParser::PopLocals(int32_t base) {
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
+
+ZScriptValue* ZScriptParser::AssignTarget(ZScriptValue* found, const char* name,
+                                          const char* stableKey, bool isVariable, bool& skip) {
+    // found: in a static declaration the global of that name, otherwise the visible variable.
+    ZScriptValue* target = found;
+    skip = false;
+    if (staticDeclaration) {
+        if (target)
+            skip = true;
+        else if (isVariable)
+            target = CreateVariable(name, stableKey);
+    } else {
+        if (target)
+            skip = loading && globals.Holds(target);
+        else if (isVariable)
+            target = CreateVariable(name, stableKey);
+    }
+    if (!target) {
+        // A plain name that is nothing resolves to the first global.
+        if ((target = globals.First())) {
+            skip = skip || loading;
+        } else {
+            scratch.SetInt(0);
+            target = &scratch;
+        }
+    }
+    return target;
+}
 
 void ZScriptParser::EvaluateList(ZScriptValue& out) {
     Assign(out);
@@ -220,21 +236,8 @@ void ZScriptParser::Assign(ZScriptValue& out) {
     }
     const ZScriptToken& t = lex.token;
     if (t.cls == ZTokIdentifier) {
-        // Look ahead in the raw text for "=" (not "==") or one of "+-*/%" followed by "=".
-        const char* s = lex.text;
-        int32_t p = lex.SkipBlank(lex.position);
-        char op = 0;
         int32_t after = 0;
-        if (s[p] == '=' && s[p + 1] != '=') {
-            op = '=';
-            after = p + 1;
-        } else if (s[p] == '+' || s[p] == '-' || s[p] == '*' || s[p] == '/' || s[p] == '%') {
-            int32_t q = lex.SkipBlank(p + 1);
-            if (s[q] == '=' && s[q + 1] != '=') {
-                op = s[p];
-                after = q + 1;
-            }
-        }
+        char op = lex.AssignAhead(after);
         if (op) {
             char name[ZScriptToken::MaxText + 1];
             memcpy(name, t.text, static_cast<size_t>(t.length) + 1);
@@ -245,30 +248,10 @@ void ZScriptParser::Assign(ZScriptValue& out) {
             ZScriptValue value;
             Assign(value);
 
-            ZScriptValue* target = nullptr;
             bool skip = false;
-            if (staticDeclaration) {
-                target = FindGlobal(name);
-                if (target)
-                    skip = true;
-                else if (isVariable)
-                    target = CreateVariable(name);
-            } else {
-                target = LookupVariable(name, hash);
-                if (target)
-                    skip = loading && globals.Holds(target);
-                else if (isVariable)
-                    target = CreateVariable(name);
-            }
-            if (!target) {
-                // A plain name that is nothing resolves to the first global.
-                if ((target = globals.First())) {
-                    skip = skip || loading;
-                } else {
-                    scratch.SetInt(0);
-                    target = &scratch;
-                }
-            }
+            ZScriptValue* target =
+                AssignTarget(staticDeclaration ? FindGlobal(name) : LookupVariable(name, hash),
+                             name, nullptr, isVariable, skip);
             if (!skip) {
                 switch (op) {
                     case '=':
@@ -596,7 +579,7 @@ void ZScriptParser::CallByName(int32_t builtin, int32_t function, ZScriptValue& 
 }
 
 void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_t count,
-                           ZScriptValue& out) {
+                           ZScriptValue& out, ZCodeNode* call, const int32_t* ints) {
     // A call past the frame or local bounds is not entered at all: running it anyway would let
     // deep recursion exhaust the native stack.
     if (frameDepth >= kMaxFrames || !locals.Fits(count)) {
@@ -604,20 +587,42 @@ void ZScriptParser::Invoke(Text* text, int32_t position, int32_t argBase, int32_
         return;
     }
     frames[frameDepth++] = locals.Count();
-    PushArguments(argBase, count);
+    if (ints) {
+        for (int32_t i = count - 1; i >= 0; --i)
+            locals.PushInt(ints[i], kParams.name[i + 1], kParams.hash[i + 1]);
+    } else {
+        PushArguments(argBase, count);
+    }
     bool savedStatic = staticDeclaration;
     staticDeclaration = false;
     flow = FlowNone;
-    lex.SetText(text->bytes, position, TokensOf(text));
-    lex.SkipPastParen();
-    Next();
-    if (lex.token.IsBrace('{'))
-        ExecuteBlock();
+    int32_t body = ZScriptCode::kRefused;
+    if (Compiling()) {
+        if (call && call->bodyPosition == position && call->functionTable == text)
+            body = call->body;
+        else
+            body = CompiledBody(text, position);
+        if (call) {
+            call->bodyPosition = position;
+            call->body = body;
+        }
+    }
+    if (body >= 0 &&
+        nesting + text->code.nodes[static_cast<size_t>(body)].maxDepth <= kMaxNesting) {
+        if (!lex.exhausted)
+            RunCode(text->code, body);
+    } else {
+        lex.SetText(text->bytes, position, TokensOf(text));
+        lex.SkipPastParen();
+        Next();
+        if (lex.token.IsBrace('{'))
+            ExecuteBlock();
+    }
     flow = FlowNone;
     staticDeclaration = savedStatic;
     PopLocals(frames[--frameDepth]);
     runState = kRunNormal;
-    out.CopyFrom(result);
+    ZCopyScriptValue(out, result);
 }
 
 void ZScriptParser::CallFunction(const char* name) {
@@ -661,52 +666,18 @@ void ZScriptParser::SkipBlock() {
             return;
         }
     }
-    int32_t depth = 0;
-    while (!lex.token.IsEnd()) {
-        if (lex.token.IsBrace('{'))
-            ++depth;
-        else if (lex.token.IsBrace('}') && --depth == 0)
-            break;
-        Next();
-    }
-    if (lex.exhausted)
-        return;
-    if (tokens && brace >= 0 && lex.cache == tokens)
-        tokens->entries[static_cast<size_t>(brace)].blockEnd = lex.position;
-    if (!lex.token.IsEnd())
-        Next();
+    const ZTokenCache* before = lex.cache;
+    int32_t end = lex.PassBlock();
+    if (end >= 0 && tokens && brace >= 0 && before == tokens && lex.cache == tokens)
+        tokens->entries[static_cast<size_t>(brace)].blockEnd = end;
 }
 
 void ZScriptParser::SkipStatement() {
-    if (lex.token.IsBrace('{')) {
-        SkipBlock();
-        return;
-    }
-    while (!lex.token.IsEnd() && !lex.token.IsBrace('}')) {
-        if (lex.token.IsBrace('{')) {
-            SkipBlock();
-            return;
-        }
-        bool semicolon = lex.token.IsOp(';');
-        Next();
-        if (semicolon)
-            return;
-    }
+    lex.PassStatement([this] { SkipBlock(); });
 }
 
 void ZScriptParser::SkipParens() {
-    if (!lex.token.IsOp('('))
-        return;
-    int32_t depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')') && --depth == 0) {
-            Next();
-            return;
-        }
-        Next();
-    }
+    lex.PassParens();
 }
 
 void ZScriptParser::ExecuteBlock() {
@@ -721,6 +692,24 @@ void ZScriptParser::ExecuteBlock() {
 }
 
 void ZScriptParser::ExecuteStatement() {
+    if (Compiling() && lex.cache && lex.cache->code && lex.entry >= 0) {
+        ZScriptCode& code = *lex.cache->code;
+        int32_t s = CompiledStatement(*lex.cache, lex.entry, lex.tokenStart);
+        if (s >= 0 && nesting + code.nodes[static_cast<size_t>(s)].maxDepth <= kMaxNesting) {
+            const char* text = lex.text;
+            ZTokenCache* tokens = lex.cache;
+            RunCode(code, s);
+            // On from the end of the statement, in its own text (a script change may have
+            // moved the lexer elsewhere).
+            int32_t end = code.nodes[static_cast<size_t>(s)].end;
+            lex.text = text;
+            lex.cache = tokens;
+            lex.position = end;
+            lex.tokenStart = end;
+            Next();
+            return;
+        }
+    }
     NestGuard guard(nesting, nestingOverflow, kMaxNesting);
     if (!guard.ok) {
         SkipStatement();
@@ -924,27 +913,11 @@ void ZScriptParser::ExecuteFor() {
         return;
     // Find the step and the body once, passing over the condition and the step unevaluated.
     int32_t condition = lex.tokenStart;
-    int32_t depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
-           !(depth == 0 && (lex.token.IsOp(';') || lex.token.IsOp(')')))) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')'))
-            --depth;
-        Next();
-    }
+    lex.PassClause(true);
     if (lex.token.IsOp(';'))
         Next();
     int32_t step = lex.tokenStart;
-    depth = 0;
-    while (!lex.token.IsEnd() && lex.token.cls != ZTokBrace &&
-           !(depth == 0 && lex.token.IsOp(')'))) {
-        if (lex.token.IsOp('('))
-            ++depth;
-        else if (lex.token.IsOp(')'))
-            --depth;
-        Next();
-    }
+    lex.PassClause(false);
     if (lex.token.IsOp(')'))
         Next();
     int32_t body = lex.tokenStart;

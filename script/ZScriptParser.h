@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "script/ZRunState.h"
@@ -77,6 +78,8 @@ class ZScriptParser : public ZObjBase {
     int32_t PointCount() const { return pointCount; }
     const ZScriptValue& Point(int32_t i) const { return points[i]; }
     int32_t FileListCount() const { return fileListCount; }
+    // The name built-ins and functions read argument index (1 to 10) under.
+    static const char* ParamName(int32_t index);
     // Evaluates an expression list of the current text from the given text (tests, tools).
     ZScriptValue Evaluate(const char* expression);
 
@@ -91,6 +94,9 @@ class ZScriptParser : public ZObjBase {
     // Without the token cache every token is scanned from the text each time it is read, which
     // is slower and must behave exactly the same (the fuzzer compares the two).
     void SetTokenCacheEnabled(bool enabled) { tokenCacheEnabled = enabled; }
+    // Without the compiled form statements run from the text (through the token cache when it
+    // is on); the outcome must be the same (the fuzzer compares them).
+    void SetCompiledEnabled(bool enabled) { compiledEnabled = enabled; }
 
     // Every command text the interpreter issues goes through here first (a tool prints them).
     using CommandObserver = void (*)(void* context, const char* text);
@@ -158,14 +164,46 @@ class ZScriptParser : public ZObjBase {
     void SkipParens();
 
     // Calls.
-    void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out);
+    // call: the compiled call that enters it, which keeps the body it found (or null).
+    // ints: the arguments as integers, in place of the argument pool.
+    void Invoke(Text* text, int32_t position, int32_t argBase, int32_t count, ZScriptValue& out,
+                ZCodeNode* call = nullptr, const int32_t* ints = nullptr);
     void PushArguments(int32_t argBase, int32_t count);
     void PopLocals(int32_t base);
     int32_t FrameBase() const { return frameDepth > 0 ? frames[frameDepth - 1] : 0; }
-    ZScriptValue* CreateVariable(const char* name);
+    ZScriptValue* CreateVariable(const char* name, const char* stableKey = nullptr);
+    // The variable an assignment stores into, given what the name found, and whether the store
+    // is skipped (an existing global while loading or in a static declaration).
+    ZScriptValue* AssignTarget(ZScriptValue* found, const char* name, const char* stableKey,
+                               bool isVariable, bool& skip);
     ZScriptValue* LookupVariable(const char* name, uint32_t hash);
     int32_t FindFunction(const char* name, uint32_t hash) const;
     ZScriptValue* Param(int32_t index);
+
+    // The compiled form (see ZScriptCode.h).
+    bool Compiling() const { return tokenCacheEnabled && compiledEnabled; }
+    int32_t CompiledStatement(ZTokenCache& tokens, int32_t entry, int32_t position);
+    int32_t CompiledBody(Text* text, int32_t position);
+    void RunCode(ZScriptCode& code, int32_t node);
+    ZScriptValue* Eval(ZScriptCode& code, int32_t node, ZScriptValue& out);
+    const ZScriptValue* Ref(ZScriptCode& code, int32_t node, ZScriptValue& scratchValue);
+    void CallCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue& out);
+    void AssignCode(ZScriptCode& code, ZCodeNode& n, ZScriptValue* out);
+    // Runs an expression whose value nobody reads.
+    void Discard(ZScriptCode& code, int32_t node);
+    // Integers without values: a part that changes nothing and gives an integer; false (and
+    // nothing done) otherwise.
+    bool TryInt(ZScriptCode& code, int32_t node, int32_t& v);
+    bool IntOf(ZCodeNode& n, int32_t& v);
+    bool OperandInt(ZCodeNode& n, int32_t& v);
+    bool FastInt(ZScriptCode& code, int32_t node, int32_t& v);
+    bool Truth(ZScriptCode& code, int32_t node);
+    ZScriptValue* Resolve(ZCodeNode& n);
+    int32_t ResolveFunction(ZCodeNode& n);
+    void Charge(int32_t cost, int32_t lines);
+    static bool IsFunctionOfCurrent(void* parser, const char* name, uint32_t hash);
+    // The rule for a string grown by "+" (one place for the text walk and the compiled form).
+    void BoundConcatenation(ZScriptValue& v);
 
     // Built-ins.
     void RunBuiltin(int32_t builtin);
@@ -241,6 +279,11 @@ class ZScriptParser : public ZObjBase {
     int32_t busy = 0;
     ZScriptValue scratch;             // target of names that cannot be stored (a full table)
     std::deque<ZScriptValue> argPool; // argument values of the calls being evaluated
+    struct Temp;
+    ZScriptValue& TakeTemp();
+    static constexpr size_t kTempBlock = 64;
+    std::vector<std::unique_ptr<ZScriptValue[]>> tempBlocks;
+    int32_t tempTop = 0;
     int32_t argTop = 0;
 
     CommandObserver commandObserver = nullptr;
@@ -248,4 +291,7 @@ class ZScriptParser : public ZObjBase {
     static inline ActionStateSource actionSource = nullptr;
     int32_t zedRefused = 0;
     bool tokenCacheEnabled = true;
+    bool compiledEnabled = true;
+    // Changes whenever a function table changes, so that a name's function can be kept.
+    uint64_t functionVersion = 1;
 };

@@ -56,6 +56,7 @@ char* ZScriptTextCache::ReadWholeFile(const char* path) {
 ZScriptText* ZScriptTextCache::NewText(char* bytes) {
     ZScriptText* t = new ZScriptText();
     t->bytes = bytes;
+    t->tokens.code = &t->code;
     return t;
 }
 

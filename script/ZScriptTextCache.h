@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/ZScriptCode.h"
 #include "script/ZScriptLexer.h"
 
 // A script function: its name and where its parameter list starts in its text.
@@ -21,6 +22,7 @@ struct ZScriptText {
     int32_t functionCount = 0;
     bool isMain = false;
     ZTokenCache tokens;
+    ZScriptCode code; // compiled statements, made as they are first run
 };
 
 // The texts of the script files that game objects run functions of: a few recently used ones by

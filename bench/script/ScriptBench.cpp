@@ -1,6 +1,7 @@
 // The interpreter against Lua 5.4 on the same small programs: a counting loop with arithmetic,
-// recursive Fibonacci of 22, building a string and a four-way dispatch. Each benchmark runs one
-// whole program; compare the pairs (Script/X against Lua/X) for the ratio.
+// recursive Fibonacci of 22, building a string, a four-way dispatch, a message to an object on
+// every pass (Lua calls the same world through a C function) and tests of string globals. Each
+// benchmark runs one whole program; compare the pairs (Script/X against Lua/X) for the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -30,6 +31,17 @@ Dispatch() {
     }
     $r = $s;
 }
+$name = "door";
+$state = "open";
+Messages() { for ($i = 0; $i < 1000; $i++) { SendMessage("Target", "equal", "x"); } $r = $i; }
+Globals() {
+    $n = 0;
+    for ($i = 0; $i < 10000; $i++) {
+        if ($name == "door" && $state != "closed") { $n++; }
+        if ($name == "window") { $n--; }
+    }
+    $r = $n;
+}
 )";
 
 const char* const kLua = R"(
@@ -49,7 +61,28 @@ function dispatch()
     end
     r = s
 end
+name = "door"
+state = "open"
+function messages() for i = 0, 999 do sendmessage("Target", "equal", "x") end r = 1000 end
+function globals()
+    local n = 0
+    for i = 0, 9999 do
+        if name == "door" and state ~= "closed" then n = n + 1 end
+        if name == "window" then n = n - 1 end
+    end
+    r = n
+end
 )";
+
+// The object both sides message: it only counts.
+class Target : public ZObjBase {
+  public:
+    int32_t Message(const char*, const char*) override {
+        ++count;
+        return 0;
+    }
+    int32_t count = 0;
+};
 
 struct ScriptHost {
     ZWorld world;
@@ -58,6 +91,9 @@ struct ScriptHost {
         AcquireGlobals();
         parser = new ZScriptParser();
         world.AddObject(parser, true);
+        Target* target = new Target();
+        world.AddObject(target, true);
+        world.NameObject(target, "Target");
         parser->LoadText(kScript, "bench");
     }
     ~ScriptHost() { ReleaseGlobals(); }
@@ -77,9 +113,23 @@ void RunScript(benchmark::State& state, const char* function, const char* expect
         state.SkipWithError("wrong result");
 }
 
+int LuaSendMessage(lua_State* L) {
+    ZWorld* world = static_cast<ZWorld*>(lua_touserdata(L, lua_upvalueindex(1)));
+    world->SendMessage(luaL_checkstring(L, 1), luaL_checkstring(L, 2), luaL_checkstring(L, 3));
+    return 0;
+}
+
 void RunLua(benchmark::State& state, const char* function, const char* expected) {
+    AcquireGlobals();
+    ZWorld world;
+    Target* target = new Target();
+    world.AddObject(target, true);
+    world.NameObject(target, "Target");
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
+    lua_pushlightuserdata(L, &world);
+    lua_pushcclosure(L, LuaSendMessage, 1);
+    lua_setglobal(L, "sendmessage");
     luaL_dostring(L, kLua);
     for (auto _ : state) {
         lua_getglobal(L, function);
@@ -92,6 +142,7 @@ void RunLua(benchmark::State& state, const char* function, const char* expected)
     else
         snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(lua_rawlen(L, -1)));
     lua_close(L);
+    ReleaseGlobals();
     if (strcmp(text, expected) != 0)
         state.SkipWithError("wrong result");
 }
@@ -122,6 +173,19 @@ void Lua_Switch(benchmark::State& s) {
     RunLua(s, "dispatch", "17500");
 }
 
+void Script_Messages(benchmark::State& s) {
+    RunScript(s, "Messages", "1000");
+}
+void Lua_Messages(benchmark::State& s) {
+    RunLua(s, "messages", "1000");
+}
+void Script_Globals(benchmark::State& s) {
+    RunScript(s, "Globals", "10000");
+}
+void Lua_Globals(benchmark::State& s) {
+    RunLua(s, "globals", "10000");
+}
+
 BENCHMARK(Script_Count)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Lua_Count)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Script_Fib22)->Unit(benchmark::kMicrosecond);
@@ -130,5 +194,9 @@ BENCHMARK(Script_StringBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Lua_StringBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Script_Switch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Lua_Switch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Script_Messages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lua_Messages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Script_Globals)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Lua_Globals)->Unit(benchmark::kMicrosecond);
 
 } // namespace

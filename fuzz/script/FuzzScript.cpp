@@ -1,7 +1,8 @@
 // Script text through the lexer and the interpreter: the top-level scan, "ScriptMain", a few
 // "Process" updates and a sub-script call, then the saved globals through the command language
-// into a fresh world. The same text runs once more without the token cache; when neither run
-// used up its step budget, both must leave the same globals and issue the same commands.
+// into a fresh world. The same text runs again from the token cache without the compiled form,
+// and straight from the text; when no run used up its step budget, all must leave the same
+// globals and issue the same commands.
 // script.dict beside this file holds the words of the language for libFuzzer's -dict option.
 #include <cstddef>
 #include <cstdint>
@@ -34,12 +35,15 @@ struct Outcome {
     std::string saved;
 };
 
-Outcome Run(const std::string& text, bool tokenCache) {
+enum class Mode { Compiled, Tokens, Text };
+
+Outcome Run(const std::string& text, Mode mode) {
     Outcome o;
     static char saved[1 << 16];
     ZWorld world;
     ZScriptParser* parser = MakeWorld(world);
-    parser->SetTokenCacheEnabled(tokenCache);
+    parser->SetTokenCacheEnabled(mode != Mode::Text);
+    parser->SetCompiledEnabled(mode == Mode::Compiled);
     parser->SetCommandObserver(
         [](void* out, const char* command) {
             static_cast<std::vector<std::string>*>(out)->push_back(command);
@@ -56,11 +60,20 @@ Outcome Run(const std::string& text, bool tokenCache) {
     o.saved = out.Text();
     for (int32_t i = 0; i < parser->GlobalCount(); ++i) {
         const ZScriptValue& v = parser->Global(i);
-        char line[96];
-        snprintf(line, sizeof line, "%s %d %d %a %a %a ", v.name, v.kind, v.intValue,
-                 static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+        // What each kind means; the fields a kind does not use are never read.
+        char line[128];
+        if (v.kind == ZScriptValue::Int)
+            snprintf(line, sizeof line, "%s int %d", v.name, v.intValue);
+        else if (v.kind == ZScriptValue::Float)
+            snprintf(line, sizeof line, "%s float %a", v.name, static_cast<double>(v.x));
+        else if (v.kind == ZScriptValue::Vector)
+            snprintf(line, sizeof line, "%s vector %a %a %a", v.name, static_cast<double>(v.x),
+                     static_cast<double>(v.y), static_cast<double>(v.z));
+        else
+            snprintf(line, sizeof line, "%s string%s ", v.name, v.text ? "" : " (none)");
         o.globals += line;
-        o.globals += v.Text();
+        if (v.kind == ZScriptValue::String)
+            o.globals += v.Text();
         o.globals += '\n';
     }
     return o;
@@ -85,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
 
-    Outcome cached = Run(text, true);
+    Outcome cached = Run(text, Mode::Compiled);
     {
         ZWorld world;
         MakeWorld(world);
@@ -99,12 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : lower)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
     if (lower.find("random") == std::string::npos) {
-        Outcome plain = Run(text, false);
-        if (!cached.exhausted && !plain.exhausted &&
-            (cached.globals != plain.globals || cached.commands != plain.commands)) {
-            fprintf(stderr, "token cache changed the outcome\n--- cached\n%s--- plain\n%s",
-                    cached.globals.c_str(), plain.globals.c_str());
-            abort();
+        for (Mode mode : {Mode::Tokens, Mode::Text}) {
+            Outcome plain = Run(text, mode);
+            if (!cached.exhausted && !plain.exhausted &&
+                (cached.globals != plain.globals || cached.commands != plain.commands)) {
+                fprintf(stderr, "%s changed the outcome\n--- compiled\n%s--- other\n%s",
+                        mode == Mode::Tokens ? "the compiled form" : "the token cache",
+                        cached.globals.c_str(), plain.globals.c_str());
+                abort();
+            }
         }
     }
     return 0;
