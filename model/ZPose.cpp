@@ -13,7 +13,7 @@ constexpr float QuarterTurn = 32768.0f;
 // Below this distance from 1 the rotations are taken as equal (linear mix) or opposite.
 constexpr float Near = 0.05f;
 
-// The spec'd rings: poses are borrowed for the frame that made them.
+// The fixed rings: poses are borrowed for the frame that made them.
 ZPose g_evaluated[EvaluatedRing];
 ZPose g_blended[BlendedRing];
 int32_t g_nextEvaluated = 0;

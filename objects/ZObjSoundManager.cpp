@@ -66,7 +66,7 @@ int32_t ZObjSoundManager::Message(const char* verb, const char* args) {
         GetArg(args, "", "%f %f %f", &p[0], &p[1], &p[2]);
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
             return 0;
-        // The specification is the rest of the text from the fourth word on.
+        // The effect text is the rest of the text from the fourth word on.
         char word[kFileBytes];
         const char* rest = args;
         for (int i = 0; i < 3; ++i)

@@ -42,7 +42,7 @@ class ZObjSoundManager : public ZObjBase {
 
   private:
     ZRenderer* Scene() const;
-    void Play(const char* specification, const float* position);
+    void Play(const char* request, const float* position);
     void Update3d(ZView* view);
     void Reap();
     void Remove(ZSound* sound);

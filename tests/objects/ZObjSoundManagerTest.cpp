@@ -75,10 +75,10 @@ struct SoundWorld {
 
 TEST(SoundManager, ALoopingNamedVoiceStartsOnceStopsAndStartsAgain) {
     SoundWorld w;
-    const std::string spec = "loop,door," + w.door;
+    const std::string request = "loop,door," + w.door;
     const int32_t before = ZObjSoundManager::ActiveVoices();
-    w.manager->Message("연주", spec.c_str());
-    w.manager->Message("연주", spec.c_str());
+    w.manager->Message("연주", request.c_str());
+    w.manager->Message("연주", request.c_str());
     EXPECT_EQ(w.manager->PlayingCount(), 1u);
     EXPECT_EQ(w.Playing(), 1);
     ASSERT_NE(w.PlayingBuffer(), nullptr);
@@ -91,7 +91,7 @@ TEST(SoundManager, ALoopingNamedVoiceStartsOnceStopsAndStartsAgain) {
     EXPECT_EQ(w.manager->FindVoice("door"), nullptr);
     EXPECT_FALSE(w.manager->Flags() & kFlagOverlay);
     EXPECT_EQ(ZObjSoundManager::ActiveVoices(), before);
-    w.manager->Message("Play", spec.c_str());
+    w.manager->Message("Play", request.c_str());
     EXPECT_EQ(w.Playing(), 1);
     w.manager->Message("Stop", "door");
     w.manager->Message("연주멈춤", "door"); // not playing: nothing
