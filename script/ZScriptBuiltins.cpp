@@ -197,7 +197,12 @@ void ZScriptParser::BuiltinFindPoint(ZScriptValue* p1) {
 }
 
 void ZScriptParser::BuiltinRandom() {
-    // Reseeded from the clock's seconds on every call, so two calls within one second agree.
+    // Drawn from the world's generator so that a replayed game draws the same numbers; without
+    // a world the clock's seconds seed a one-off value.
+    if (world) {
+        result.SetInt(world->Random().NextInt(0x8000));
+        return;
+    }
     uint32_t state = static_cast<uint32_t>(time(nullptr));
     state = state * 1103515245u + 12345u;
     result.SetInt(static_cast<int32_t>((state >> 16) & 0x7FFF));

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "foundation/ZList.h"
+#include "foundation/ZRandom.h"
 #include "world/ZObjBase.h"
 
 // Owner of every game object: the class registry, the named-object table, the role lists chosen
@@ -94,6 +95,9 @@ class ZWorld : public ZObjBase {
     static int32_t RoleMask(int32_t index);
     int32_t FrameValue() const { return frameValue; }
 
+    // The one generator every object and script draws from; a recorded game seeds it.
+    ZRandom& Random() { return random; }
+
   private:
     void Attach(ZObjBase* object);
     void Destroy(ZObjBase* object);
@@ -122,5 +126,6 @@ class ZWorld : public ZObjBase {
     std::unordered_map<uint32_t, ZObjBase*> byId;
     uint32_t nextId = 1;
     int32_t delayLimit = 10000;
+    ZRandom random;
     ZLightRecord lightResult{};
 };

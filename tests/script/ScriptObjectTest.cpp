@@ -59,19 +59,22 @@ TEST(ScriptBuiltins, PositionsOfObjectsAndThePlayer) {
                               "78.000000");
 }
 
-TEST(ScriptBuiltins, RandomIsReseededFromTheSecondsEveryCall) {
-    ScriptFixture f;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        time_t before = time(nullptr);
+TEST(ScriptBuiltins, RandomDrawsFromTheWorldsSeededGenerator) {
+    // The same seed gives the same numbers, so a replayed game takes the same branches.
+    std::string first[2];
+    for (int run = 0; run < 2; ++run) {
+        ScriptFixture f;
+        f.world.Random().Seed(42);
         f.Load("$a = 0; $b = 0; ScriptMain() { $a = Random(); $b = Random(); }");
-        if (time(nullptr) != before)
-            continue; // crossed a second boundary; try again
-        EXPECT_EQ(f.Global("$a"), f.Global("$b"));
-        int v = f.parser->FindGlobal("$a")->intValue;
-        EXPECT_GE(v, 0);
-        EXPECT_LE(v, 32767);
-        return;
+        first[run] = f.Global("$a") + " " + f.Global("$b");
+        const int a = f.parser->FindGlobal("$a")->intValue;
+        const int b = f.parser->FindGlobal("$b")->intValue;
+        EXPECT_GE(a, 0);
+        EXPECT_LE(a, 32767);
+        EXPECT_GE(b, 0);
+        EXPECT_LE(b, 32767);
     }
+    EXPECT_EQ(first[0], first[1]);
 }
 
 TEST(ScriptBuiltins, KeyStatusComesFromTheActionSource) {
