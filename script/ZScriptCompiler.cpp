@@ -104,12 +104,10 @@ int32_t ZScriptCompiler::EvaluateList(int32_t d, bool discard) {
 }
 
 int32_t ZScriptCompiler::Assign(int32_t d, bool discard) {
-    int32_t g = d + 1;
-    maxDepth = std::max(maxDepth, g);
-    if (++compileDepth > kMaxCompileDepth) {
-        --compileDepth;
-        return Fail();
-    }
+    const int32_t g = d + 1;
+    Deeper deeper(*this, d);
+    if (deeper.TooDeep())
+        return -1;
     int32_t result;
     const ZScriptToken& t = lex.token;
     char op = 0;
@@ -130,7 +128,6 @@ int32_t ZScriptCompiler::Assign(int32_t d, bool discard) {
     } else {
         result = Conditional(g);
     }
-    --compileDepth;
     return result;
 }
 
@@ -188,21 +185,25 @@ int32_t ZScriptCompiler::Logical(int32_t d) {
     }
 }
 
+int32_t ZScriptCompiler::Binary(uint8_t op, char sub, int32_t left, int32_t right) {
+    ZCodeNode n;
+    n.op = op;
+    n.sub = sub;
+    n.a = left;
+    n.b = right;
+    if (!failed)
+        n.pure = code.nodes[static_cast<size_t>(left)].pure &&
+                 code.nodes[static_cast<size_t>(right)].pure;
+    return Node(n);
+}
+
 int32_t ZScriptCompiler::Compare(int32_t d) {
     int32_t l = Additive(d);
     if (!IsCompare(lex.token))
         return l;
     char op = lex.token.text[0];
     Next();
-    ZCodeNode n;
-    n.op = ZCodeNode::kCompare;
-    n.sub = op;
-    n.a = l;
-    n.b = Additive(d);
-    if (!failed)
-        n.pure =
-            code.nodes[static_cast<size_t>(l)].pure && code.nodes[static_cast<size_t>(n.b)].pure;
-    return Node(n);
+    return Binary(ZCodeNode::kCompare, op, l, Additive(d));
 }
 
 int32_t ZScriptCompiler::Additive(int32_t d) {
@@ -212,15 +213,7 @@ int32_t ZScriptCompiler::Additive(int32_t d) {
         if (!plus && !lex.token.IsOp('-'))
             return l;
         Next();
-        ZCodeNode n;
-        n.op = ZCodeNode::kAdd;
-        n.sub = plus ? '+' : '-';
-        n.a = l;
-        n.b = Multiplicative(d);
-        if (!failed)
-            n.pure = code.nodes[static_cast<size_t>(l)].pure &&
-                     code.nodes[static_cast<size_t>(n.b)].pure;
-        l = Node(n);
+        l = Binary(ZCodeNode::kAdd, plus ? '+' : '-', l, Multiplicative(d));
     }
 }
 
@@ -234,25 +227,15 @@ int32_t ZScriptCompiler::Multiplicative(int32_t d) {
         if (op != '*' && op != '/' && op != '%')
             return l;
         Next();
-        ZCodeNode n;
-        n.op = ZCodeNode::kMul;
-        n.sub = op;
-        n.a = l;
-        n.b = Unary(d);
-        if (!failed)
-            n.pure = code.nodes[static_cast<size_t>(l)].pure &&
-                     code.nodes[static_cast<size_t>(n.b)].pure;
-        l = Node(n);
+        l = Binary(ZCodeNode::kMul, op, l, Unary(d));
     }
 }
 
 int32_t ZScriptCompiler::Unary(int32_t d) {
-    int32_t g = d + 1;
-    maxDepth = std::max(maxDepth, g);
-    if (++compileDepth > kMaxCompileDepth) {
-        --compileDepth;
-        return Fail();
-    }
+    const int32_t g = d + 1;
+    Deeper deeper(*this, d);
+    if (deeper.TooDeep())
+        return -1;
     int32_t result;
     const ZScriptToken& t = lex.token;
     if (t.IsOp('!') || t.IsOp('-')) {
@@ -274,7 +257,6 @@ int32_t ZScriptCompiler::Unary(int32_t d) {
     } else {
         result = Postfix(g);
     }
-    --compileDepth;
     return result;
 }
 
@@ -428,21 +410,15 @@ int32_t ZScriptCompiler::Condition(int32_t d) {
 
 // The budget of the compiler's own lexer only counts the tokens the skips read.
 void ZScriptCompiler::SkipBlock() {
-    int64_t before = lex.budget;
-    lex.PassBlock();
-    reads += static_cast<int32_t>(before - lex.budget);
+    Counted([this] { lex.PassBlock(); });
 }
 
 void ZScriptCompiler::SkipStatement() {
-    int64_t before = lex.budget;
-    lex.PassStatement([this] { lex.PassBlock(); });
-    reads += static_cast<int32_t>(before - lex.budget);
+    Counted([this] { lex.PassStatement([this] { lex.PassBlock(); }); });
 }
 
 void ZScriptCompiler::SkipParens() {
-    int64_t before = lex.budget;
-    lex.PassParens();
-    reads += static_cast<int32_t>(before - lex.budget);
+    Counted([this] { lex.PassParens(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -501,12 +477,10 @@ int32_t ZScriptCompiler::BlockBody(int32_t d) {
 }
 
 int32_t ZScriptCompiler::StatementAt(int32_t d) {
-    int32_t g = d + 1;
-    maxDepth = std::max(maxDepth, g);
-    if (++compileDepth > kMaxCompileDepth) {
-        --compileDepth;
-        return Fail();
-    }
+    const int32_t g = d + 1;
+    Deeper deeper(*this, d);
+    if (deeper.TooDeep())
+        return -1;
     int32_t reads0 = reads, lines0 = lex.line;
     int32_t result = -1;
     const ZScriptToken& t = lex.token;
@@ -544,17 +518,13 @@ int32_t ZScriptCompiler::StatementAt(int32_t d) {
             case ZTypeContinue:
                 n.op = t.type == ZTypeBreak ? ZCodeNode::kBreak : ZCodeNode::kContinue;
                 Next();
-                Finish(n, reads0, lines0);
-                n.end = lex.tokenStart;
-                result = Node(n);
+                result = Ended(n, reads0, lines0);
                 break;
             case ZTypeReturn:
                 n.op = ZCodeNode::kReturn;
                 Next();
                 n.a = EvaluateList(g, false);
-                Finish(n, reads0, lines0);
-                n.end = lex.tokenStart;
-                result = Node(n);
+                result = Ended(n, reads0, lines0);
                 break;
             case ZTypeStatic:
                 n.op = ZCodeNode::kStatic;
@@ -562,24 +532,18 @@ int32_t ZScriptCompiler::StatementAt(int32_t d) {
                 n.a = EvaluateList(g, false);
                 if (lex.token.IsOp(';'))
                     Next();
-                Finish(n, reads0, lines0);
-                n.end = lex.tokenStart;
-                result = Node(n);
+                result = Ended(n, reads0, lines0);
                 break;
             default:
                 n.op = ZCodeNode::kStray;
                 Next();
-                Finish(n, reads0, lines0);
-                n.end = lex.tokenStart;
-                result = Node(n);
+                result = Ended(n, reads0, lines0);
                 break;
         }
     } else if (t.cls != ZTokIdentifier) {
         n.op = ZCodeNode::kStray;
         Next();
-        Finish(n, reads0, lines0);
-        n.end = lex.tokenStart;
-        result = Node(n);
+        result = Ended(n, reads0, lines0);
     } else {
         n.op = ZCodeNode::kExpr;
         int32_t start = lex.tokenStart;
@@ -588,11 +552,8 @@ int32_t ZScriptCompiler::StatementAt(int32_t d) {
         // continues no expression, which the next statement then begins with.
         if (lex.token.IsOp(';') || lex.tokenStart == start)
             Next();
-        Finish(n, reads0, lines0);
-        n.end = lex.tokenStart;
-        result = Node(n);
+        result = Ended(n, reads0, lines0);
     }
-    --compileDepth;
     return failed ? -1 : result;
 }
 

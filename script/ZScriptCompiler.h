@@ -83,6 +83,38 @@ class ZScriptCompiler {
         n.cost = reads - reads0;
         n.lines = lex.line - lines0;
     }
+    // A simple statement ends where the lexer stands now.
+    int32_t Ended(ZCodeNode& n, int32_t reads0, int32_t lines0) {
+        Finish(n, reads0, lines0);
+        n.end = lex.tokenStart;
+        return Node(n);
+    }
+    // A two-sided operator; pure when both sides are.
+    int32_t Binary(uint8_t op, char sub, int32_t left, int32_t right);
+    // The lexer budget a skip spends counts as reads.
+    template <typename Skip> void Counted(Skip skip) {
+        const int64_t before = lex.budget;
+        skip();
+        reads += static_cast<int32_t>(before - lex.budget);
+    }
+
+    // Counts one level of nesting for as long as it lives; past kMaxCompileDepth the
+    // compilation fails.
+    class Deeper {
+      public:
+        Deeper(ZScriptCompiler& c, int32_t d) : compiler(c) {
+            compiler.maxDepth = compiler.maxDepth > d + 1 ? compiler.maxDepth : d + 1;
+            if (++compiler.compileDepth > kMaxCompileDepth)
+                compiler.Fail();
+        }
+        ~Deeper() { --compiler.compileDepth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+        bool TooDeep() const { return compiler.compileDepth > kMaxCompileDepth; }
+
+      private:
+        ZScriptCompiler& compiler;
+    };
 
     ZScriptLexer lex;
     ZScriptCode& code;

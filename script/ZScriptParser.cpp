@@ -841,15 +841,12 @@ void ZScriptParser::ExecuteWhile() {
             return;
         int32_t body = lex.tokenStart;
         ExecuteStatement();
-        if (flow == FlowBreak) {
-            flow = FlowNone;
+        const LoopStep next = AfterLoopBody();
+        if (next == kLoopBroken) {
             Jump(text, body);
             SkipStatement();
-            return;
         }
-        if (flow == FlowContinue)
-            flow = FlowNone;
-        if (flow != FlowNone || Stopped())
+        if (next != kLoopGoesOn)
             return;
         Jump(text, start);
     }
@@ -934,15 +931,12 @@ void ZScriptParser::ExecuteFor() {
             return;
         }
         ExecuteStatement();
-        if (flow == FlowBreak) {
-            flow = FlowNone;
+        const LoopStep next = AfterLoopBody();
+        if (next == kLoopBroken) {
             Jump(text, body);
             SkipStatement();
-            return;
         }
-        if (flow == FlowContinue)
-            flow = FlowNone;
-        if (flow != FlowNone || Stopped())
+        if (next != kLoopGoesOn)
             return;
         Jump(text, step);
         if (!lex.token.IsOp(')')) {

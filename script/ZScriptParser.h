@@ -135,6 +135,18 @@ class ZScriptParser : public ZObjBase {
     ZTokenCache* CacheFor(const char* text);
     ZTokenCache* TokensOf(Text* text) { return tokenCacheEnabled ? &text->tokens : nullptr; }
     bool Stopped() const { return runState == kRunStop || lex.exhausted; }
+    // After a loop's body: a "break" is taken and cleared, a "continue" cleared; otherwise the
+    // loop goes on unless a return or the budget stopped it.
+    enum LoopStep { kLoopGoesOn, kLoopBroken, kLoopStopped };
+    LoopStep AfterLoopBody() {
+        if (flow == FlowBreak) {
+            flow = FlowNone;
+            return kLoopBroken;
+        }
+        if (flow == FlowContinue)
+            flow = FlowNone;
+        return flow != FlowNone || Stopped() ? kLoopStopped : kLoopGoesOn;
+    }
 
     // Expressions, lowest precedence first. Each starts at the current token and leaves the
     // first token after the expression current.

@@ -680,13 +680,7 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
                 if (Stopped() || !c)
                     return;
                 RunCode(code, n.b);
-                if (flow == FlowBreak) {
-                    flow = FlowNone;
-                    return;
-                }
-                if (flow == FlowContinue)
-                    flow = FlowNone;
-                if (flow != FlowNone || Stopped())
+                if (AfterLoopBody() != kLoopGoesOn)
                     return;
             }
         }
@@ -729,13 +723,7 @@ void ZScriptParser::RunCode(ZScriptCode& code, int32_t node) {
                 if (Stopped() || !go)
                     return;
                 RunCode(code, n.d);
-                if (flow == FlowBreak) {
-                    flow = FlowNone;
-                    return;
-                }
-                if (flow == FlowContinue)
-                    flow = FlowNone;
-                if (flow != FlowNone || Stopped())
+                if (AfterLoopBody() != kLoopGoesOn)
                     return;
                 if (n.c >= 0)
                     Discard(code, n.c);
