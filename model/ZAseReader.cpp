@@ -9,9 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "devices/ZVideoDevice.h"
 #include "foundation/ZFile.h"
@@ -693,22 +693,7 @@ int32_t ZModel::LoadImported(const char* name) {
     if (!name)
         return 1;
     std::vector<uint8_t> bytes;
-    switch (ZReadWholeFile(name, MaxFileBytes, bytes)) {
-    case ZWholeFile::Missing:
-        error = "cannot open the file";
+    if (!ReadModelFile(name, bytes))
         return 1;
-    case ZWholeFile::TooLarge:
-        error = "the file is empty or too large";
-        return 1;
-    case ZWholeFile::Unreadable:
-        error = "cannot read the file";
-        return 1;
-    case ZWholeFile::Read:
-        break;
-    }
-    if (bytes.empty()) {
-        error = "the file is empty or too large";
-        return 1;
-    }
     return LoadImportedBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size(), name);
 }

@@ -245,6 +245,8 @@ class ZModel : public ZRenderObject {
     // Finishing steps shared by the readers.
     // Shared colours, draw flags, the default face animation, the centre node, first light.
     void FinishLoad();
+    // The whole of a model file, or false with the error set.
+    bool ReadModelFile(const char* name, std::vector<uint8_t>& bytes);
     void LinkSharedColours();
     void SetMeshDrawFlags();
     void MakeDefaultFaceAnim();

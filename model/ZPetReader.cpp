@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <new>
+#include <vector>
 
 #include "devices/ZVideoDevice.h"
 #include "foundation/ZByteReader.h"
@@ -462,26 +462,32 @@ int32_t ZModel::LoadBytes(const uint8_t* data, size_t size, const char* name) {
     return 0;
 }
 
+bool ZModel::ReadModelFile(const char* name, std::vector<uint8_t>& bytes) {
+    switch (ZReadWholeFile(name, MaxFileBytes, bytes)) {
+        case ZWholeFile::Missing:
+            error = "cannot open the file";
+            return false;
+        case ZWholeFile::TooLarge:
+            error = "the file is empty or too large";
+            return false;
+        case ZWholeFile::Unreadable:
+            error = "cannot read the file";
+            return false;
+        case ZWholeFile::Read:
+            break;
+    }
+    if (bytes.empty()) {
+        error = "the file is empty or too large";
+        return false;
+    }
+    return true;
+}
+
 int32_t ZModel::Load(const char* name) {
     if (!name)
         return 1;
     std::vector<uint8_t> bytes;
-    switch (ZReadWholeFile(name, MaxFileBytes, bytes)) {
-    case ZWholeFile::Missing:
-        error = "cannot open the file";
+    if (!ReadModelFile(name, bytes))
         return 1;
-    case ZWholeFile::TooLarge:
-        error = "the file is empty or too large";
-        return 1;
-    case ZWholeFile::Unreadable:
-        error = "cannot read the file";
-        return 1;
-    case ZWholeFile::Read:
-        break;
-    }
-    if (bytes.empty()) {
-        error = "the file is empty or too large";
-        return 1;
-    }
     return LoadBytes(bytes.data(), bytes.size(), name);
 }
