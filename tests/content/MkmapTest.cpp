@@ -15,6 +15,7 @@
 #include "tools/mkmap/MapDescription.h"
 #include "tools/mkmap/TexturePainter.h"
 #include "tools/mkmap/WadWriter.h"
+#include "tools/picture/ToolBmp.h"
 
 namespace {
 
@@ -58,13 +59,38 @@ TEST(MkmapDescriptionTest, RefusesBadDescriptionsWithTheLine) {
 
 TEST(MkmapDescriptionTest, RefusesTooManyBoxes) {
     std::string text = kTexture;
-    for (int i = 0; i < 49; ++i)
+    for (int i = 0; i < 97; ++i)
         text += "[room r" + std::to_string(i) + "]\nbox = " + std::to_string(i * 20) + " 0 0 " +
                 std::to_string(i * 20 + 10) + " 10 10\ntexture = t\n";
     mkmap::MapDescription map;
     std::string error;
     EXPECT_FALSE(mkmap::ParseDescription(text, map, error));
-    EXPECT_NE(error.find("more than 48"), std::string::npos) << error;
+    EXPECT_NE(error.find("more than 96"), std::string::npos) << error;
+}
+
+TEST(MkmapDescriptionTest, RefusesBadStairs) {
+    const std::string head = std::string(kTexture) + "[stairs s]\nbox = 0 0 0 80 40 100\n";
+    struct Case {
+        const char* keys;
+        const char* error;
+    } cases[] = {
+        {"rise = 40\nup = +x\ntexture = t\n", "line 8: the stairs above need 'steps'"},
+        {"rise = 40\nsteps = 33\ntexture = t\n", "line 8: the stairs above need 'steps'"},
+        {"rise = 0\nsteps = 4\ntexture = t\n", "line 8: the stairs above need a 'rise'"},
+        {"rise = 100\nsteps = 4\ntexture = t\n", "line 8: the stairs above need a 'rise'"},
+        {"rise = 40\nsteps = 4\nup = north\n", "line 7: bad value for 'up'"},
+        {"rise = 40\nsteps = 4\nup = +z\n", "line 7: bad value for 'up'"},
+    };
+    for (const Case& c : cases) {
+        mkmap::MapDescription map;
+        std::string error;
+        EXPECT_FALSE(mkmap::ParseDescription(head + c.keys, map, error)) << c.keys;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.keys << " -> " << error;
+    }
+    mkmap::MapDescription map;
+    std::string error;
+    EXPECT_FALSE(mkmap::ParseDescription(std::string(kTexture) + "[stairs]\n", map, error));
+    EXPECT_EQ(error.rfind("line 3: stairs need a name", 0), 0u) << error;
 }
 
 // Builds a description into files in a temporary folder and loads the map with the engine.
@@ -196,6 +222,70 @@ TEST(MkmapCompileTest, SwitchableLightsGetTheirOwnStyleAndGroup) {
                 "\nstyle = " + std::to_string(style) + "\ngroup = g" + std::to_string(style) + "\n";
     EXPECT_FALSE(tooMany.Build(many));
     EXPECT_EQ(tooMany.error, "more than four light styles reach one face");
+}
+
+// A flight climbing -y from a hall to a landing: each step's floor stands one step higher, every
+// step low enough to walk up, and the landing is reached at the top.
+TEST(MkmapCompileTest, StairsClimbStepByStepToTheLanding) {
+    Built built;
+    ASSERT_TRUE(built.Build(std::string(kTexture) +
+                            "[room hall]\nbox = 0 100 0 60 160 80\ntexture = t\n"
+                            "[stairs flight]\nbox = 0 20 0 60 100 140\nrise = 48\nsteps = 6\n"
+                            "up = -y\ntexture = t\n"
+                            "[room landing]\nbox = 0 -40 48 60 20 140\ntexture = t\n"))
+        << built.error;
+    ZWorldMap map(nullptr);
+    ASSERT_TRUE(map.LoadMap(built.Path().c_str())) << map.Error();
+    const float down[3] = {0, -200, 0};
+    // The engine is y up; the description z up. Rays start 75 units up, below every ceiling.
+    auto floorAt = [&](float x, float y) {
+        const float start[3] = {x, 75, y};
+        return 75.0f - 200.0f * map.TraceRay(start, down);
+    };
+    EXPECT_NEAR(floorAt(30, 130), 0.0f, 1e-3);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(floorAt(30, 100 - 80.0f / 6 * (float(k) + 0.5f)), 8.0f * float(k + 1), 1e-3)
+            << "step " << k + 1;
+    EXPECT_NEAR(floorAt(30, -10), 48.0f, 1e-3);
+    const float p[3] = {30, 100, -10};
+    EXPECT_GT(map.GetLeaf(p), 0);
+}
+
+// A texture with "sky" in its name is the engine's sky kind, and the six sky-box faces are BMP
+// pictures the renderer reads, the horizon darker below than above.
+TEST(MkmapCompileTest, SkyTexturesAndTheSkyBoxFaces) {
+    Built built;
+    ASSERT_TRUE(built.Build(std::string(kTexture) +
+                            "[texture night_sky]\npattern = sky\n"
+                            "[room yard]\nbox = 0 0 0 64 64 64\nfloor = t\nwall = t\n"
+                            "ceiling = night_sky\n"))
+        << built.error;
+    ZWorldMap map(nullptr);
+    ASSERT_TRUE(map.LoadMap(built.Path().c_str())) << map.Error();
+    ASSERT_EQ(map.Textures().size(), 2u);
+    EXPECT_EQ(map.Textures()[0].kind, 0);
+    EXPECT_EQ(map.Textures()[1].kind, 1);
+
+    FakeVideoDevice video;
+    ZRenderer scene;
+    scene.video = &video;
+    for (int face = 0; face < 6; ++face) {
+        mkmap::PaletteImage image;
+        ASSERT_TRUE(mkmap::PaintSkyFace(face, 64, image));
+        toolbmp::Picture picture{image.width, image.height, 8, image.pixels, image.palette};
+        const std::string path = built.dir.File(std::string(mkmap::kSkyFaces[face]) + ".bmp");
+        ASSERT_TRUE(toolbmp::WriteBmp(path, picture));
+        std::unique_ptr<ZBitmap> read(scene.LoadImage(path.c_str()));
+        ASSERT_TRUE(read) << path;
+        ASSERT_EQ(read->Width(), 64);
+        ASSERT_EQ(read->Height(), 64);
+        for (int y = 0; y < 64; y += 7)
+            for (int x = 0; x < 64; x += 5)
+                ASSERT_EQ(read->Row(y)[x], image.pixels[size_t(y * 64 + x)]) << face;
+    }
+    mkmap::PaletteImage none;
+    EXPECT_FALSE(mkmap::PaintSkyFace(6, 64, none));
+    EXPECT_FALSE(mkmap::PaintSkyFace(0, 8, none));
 }
 
 TEST(MkmapWadTest, ArchiveGivesBackThePaintedPixelsAndPalette) {

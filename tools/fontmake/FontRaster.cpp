@@ -220,7 +220,7 @@ std::vector<uint8_t> MakeZft(Face& face, int32_t cell, int32_t depth) {
 }
 
 Picture MakeTitle(Face& face, int32_t image) {
-    Picture p{TitleImage, TitleImage, 8, std::vector<uint8_t>(size_t(TitleImage) * TitleImage)};
+    Picture p{TitleImage, TitleImage, 8, std::vector<uint8_t>(size_t(TitleImage) * TitleImage), {}};
     PixelsForCell(face, TitleCell);
     const CellPlacement at = CellTopPlacement(face);
     const int32_t perRow = TitleImage / TitleCell, perImage = perRow * perRow;
@@ -239,7 +239,7 @@ Picture MakeTitle(Face& face, int32_t image) {
 
 Picture MakeConsoleGrid(Face& face, int32_t pixels) {
     constexpr int32_t Side = 128, W = 8, H = 16;
-    Picture p{Side, Side, 24, std::vector<uint8_t>(size_t(Side) * Side * 3)};
+    Picture p{Side, Side, 24, std::vector<uint8_t>(size_t(Side) * Side * 3), {}};
     std::vector<uint8_t> coverage(size_t(Side) * Side, 0);
     face.SetPixels(pixels);
     const int32_t baseline = std::min(H - 1, face.Ascender());
@@ -261,7 +261,7 @@ Picture MakeConsoleGrid(Face& face, int32_t pixels) {
 
 Picture MakeConsoleBackground() {
     constexpr int32_t W = 640, H = 480;
-    Picture p{W, H, 24, std::vector<uint8_t>(size_t(W) * H * 3)};
+    Picture p{W, H, 24, std::vector<uint8_t>(size_t(W) * H * 3), {}};
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) {
             uint8_t* px = p.pixels.data() + (size_t(y) * W + x) * 3;
@@ -271,52 +271,6 @@ Picture MakeConsoleBackground() {
             px[2] = uint8_t(shade / 2);
         }
     return p;
-}
-
-bool WriteBmp(const std::string& path, const Picture& picture) {
-    const int32_t rowBytes = picture.width * picture.bits / 8;
-    const int32_t stride = (rowBytes + 3) & ~3;
-    const uint32_t paletteBytes = picture.bits == 8 ? 1024 : 0;
-    const uint32_t offset = 14 + 40 + paletteBytes;
-    const uint32_t fileSize = offset + uint32_t(stride) * picture.height;
-    std::vector<uint8_t> out;
-    const auto u16 = [&](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    const auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    out.push_back('B');
-    out.push_back('M');
-    u32(fileSize);
-    u32(0);
-    u32(offset);
-    u32(40);
-    u32(uint32_t(picture.width));
-    u32(uint32_t(picture.height)); // positive: rows bottom-up
-    u16(1);
-    u16(uint32_t(picture.bits));
-    u32(0);
-    u32(uint32_t(stride) * picture.height);
-    u32(2835);
-    u32(2835);
-    u32(picture.bits == 8 ? 256 : 0);
-    u32(0);
-    for (uint32_t i = 0; i < paletteBytes / 4; ++i) {
-        out.insert(out.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
-    }
-    for (int32_t y = picture.height - 1; y >= 0; --y) {
-        const uint8_t* row = picture.pixels.data() + size_t(y) * rowBytes;
-        out.insert(out.end(), row, row + rowBytes);
-        out.insert(out.end(), size_t(stride - rowBytes), 0);
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && written;
 }
 
 } // namespace fontmake

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/picture/ToolBmp.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -73,14 +75,11 @@ int32_t PixelsForCell(Face& face, int32_t cell);
 std::vector<uint8_t> MakeFnt(Face& face, int32_t pixels);
 std::vector<uint8_t> MakeZft(Face& face, int32_t cell, int32_t depth);
 
-// A top-row-first image and the BMP files written from it.
-struct Picture {
-    int32_t width = 0, height = 0, bits = 8; // 8 (grey palette) or 24 (blue, green, red)
-    std::vector<uint8_t> pixels;             // width * bits / 8 per row, unpadded
-};
+// A top-row-first image (8 bits grey, or 24 bits blue, green, red) and its BMP file.
+using Picture = toolbmp::Picture;
+using toolbmp::WriteBmp;
 Picture MakeTitle(Face& face, int32_t image); // image 0 or 1
 Picture MakeConsoleGrid(Face& face, int32_t pixels);
 Picture MakeConsoleBackground();
-bool WriteBmp(const std::string& path, const Picture& picture);
 
 } // namespace fontmake

@@ -94,7 +94,48 @@ bool ValidGroup(const std::string& name) {
     return true;
 }
 
+bool ReadDirection(const std::string& value, Stairs& stairs) {
+    static const struct {
+        const char* word;
+        int axis, sign;
+    } kDirections[] = {{"+x", 0, 1}, {"-x", 0, -1}, {"+y", 1, 1}, {"-y", 1, -1}};
+    for (const auto& d : kDirections)
+        if (value == d.word) {
+            stairs.axis = d.axis;
+            stairs.sign = d.sign;
+            return true;
+        }
+    return false;
+}
+
 } // namespace
+
+std::vector<Space> StepRooms(const Stairs& stairs) {
+    std::vector<Space> rooms;
+    const int a = stairs.axis;
+    const float run = (stairs.box.maxs[a] - stairs.box.mins[a]) / float(stairs.steps);
+    const float height = stairs.rise / float(stairs.steps);
+    for (int k = 0; k < stairs.steps; ++k) {
+        Space step;
+        step.name = stairs.name + "_" + std::to_string(k + 1);
+        step.box = stairs.box;
+        if (stairs.sign > 0) {
+            step.box.mins[a] = stairs.box.mins[a] + run * float(k);
+            step.box.maxs[a] = k + 1 == stairs.steps ? stairs.box.maxs[a]
+                                                     : stairs.box.mins[a] + run * float(k + 1);
+        } else {
+            step.box.maxs[a] = stairs.box.maxs[a] - run * float(k);
+            step.box.mins[a] = k + 1 == stairs.steps ? stairs.box.mins[a]
+                                                     : stairs.box.maxs[a] - run * float(k + 1);
+        }
+        step.box.mins[2] = stairs.box.mins[2] + height * float(k + 1);
+        step.floor = stairs.floor;
+        step.wall = stairs.wall;
+        step.ceiling = stairs.ceiling;
+        rooms.push_back(step);
+    }
+    return rooms;
+}
 
 const TextureDef* MapDescription::FindTexture(const std::string& name) const {
     for (const TextureDef& t : textures)
@@ -113,7 +154,8 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
         Door,
         PanelSection,
         LightSection,
-        Start
+        Start,
+        StairsSection
     } section = None;
     std::istringstream in(text);
     std::string raw;
@@ -123,10 +165,24 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
         return false;
     };
     std::vector<Space> doors;
+    Stairs stairs;
     bool boxGiven = false;
+    auto boxesSoFar = [&] { return out.spaces.size() + doors.size() + out.panels.size(); };
     auto closeSection = [&]() -> bool {
-        if ((section == Room || section == Door || section == PanelSection) && !boxGiven)
+        if ((section == Room || section == Door || section == PanelSection ||
+             section == StairsSection) &&
+            !boxGiven)
             return fail("the section above has no box");
+        if (section != StairsSection)
+            return true;
+        if (stairs.steps < 1 || stairs.steps > MaxSteps)
+            return fail("the stairs above need 'steps' from 1 to " + std::to_string(MaxSteps));
+        if (!(stairs.rise > 0) || stairs.rise >= stairs.box.maxs[2] - stairs.box.mins[2])
+            return fail("the stairs above need a 'rise' above 0 and below their height");
+        if (boxesSoFar() + size_t(stairs.steps) > MaxBoxes)
+            return fail("more than " + std::to_string(MaxBoxes) + " rooms, doors and panels");
+        for (const Space& step : StepRooms(stairs))
+            out.spaces.push_back(step);
         return true;
     };
     while (std::getline(in, raw)) {
@@ -156,8 +212,8 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
                     return fail("texture " + name + " is defined twice");
                 section = Texture;
                 out.textures.push_back(TextureDef{name, "", 64, 64});
-            } else if ((kind == "room" || kind == "door" || kind == "panel") &&
-                       out.spaces.size() + doors.size() + out.panels.size() >= MaxBoxes) {
+            } else if ((kind == "room" || kind == "door" || kind == "panel" || kind == "stairs") &&
+                       boxesSoFar() >= MaxBoxes) {
                 return fail("more than " + std::to_string(MaxBoxes) + " rooms, doors and panels");
             } else if (kind == "room" || kind == "door") {
                 section = kind == "room" ? Room : Door;
@@ -168,6 +224,12 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
                     doors.push_back(s);
                 else
                     out.spaces.push_back(s);
+            } else if (kind == "stairs") {
+                if (!ValidName(name))
+                    return fail("stairs need a name of 1-15 letters, digits, '_' or '-'");
+                section = StairsSection;
+                stairs = Stairs{};
+                stairs.name = name;
             } else if (kind == "panel") {
                 section = PanelSection;
                 out.panels.push_back(Panel{});
@@ -191,7 +253,26 @@ bool ParseDescription(const std::string& text, MapDescription& out, std::string&
                        : section == Door ? &doors.back()
                                          : nullptr;
         bool ok = true;
-        if (section == Map && key == "wad") {
+        if (section == StairsSection && key == "box") {
+            ok = ReadBox(value, stairs.box) && ValidBox(stairs.box, false);
+            boxGiven = ok;
+        } else if (section == StairsSection && key == "rise") {
+            ok = Numbers(value, &stairs.rise, 1);
+        } else if (section == StairsSection && key == "steps") {
+            ok = Integers(value, &stairs.steps, 1);
+        } else if (section == StairsSection && key == "up") {
+            ok = ReadDirection(value, stairs);
+        } else if (section == StairsSection &&
+                   (key == "floor" || key == "wall" || key == "ceiling" || key == "texture")) {
+            if (key == "texture") {
+                stairs.floor.empty() ? (void)(stairs.floor = value) : (void)0;
+                stairs.wall = stairs.ceiling = value;
+            } else {
+                (key == "floor"  ? stairs.floor
+                 : key == "wall" ? stairs.wall
+                                 : stairs.ceiling) = value;
+            }
+        } else if (section == Map && key == "wad") {
             ok = !value.empty() && value.find_first_of("\";") == std::string::npos;
             out.wad = value;
         } else if (section == Map && key == "message") {

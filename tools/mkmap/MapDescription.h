@@ -10,7 +10,9 @@ namespace mkmap {
 // Every point lies within +-MaxCoordinate, well inside the 16-bit boxes of the file; at most
 // MaxBoxes rooms, doors and panels keep the cell grid small.
 constexpr float MaxCoordinate = 4000.0f;
-constexpr size_t MaxBoxes = 48;
+constexpr size_t MaxBoxes = 96;
+// A flight of stairs becomes one room per step.
+constexpr int MaxSteps = 32;
 
 struct Box {
     float mins[3] = {0, 0, 0};
@@ -38,6 +40,22 @@ struct Panel {
     Box box;
     std::string texture;
 };
+
+// A flight of stairs before it becomes rooms: the whole volume (its floor the foot of the stairs,
+// its top the ceiling), the height climbed, the number of steps and the direction of the climb
+// (axis 0 or 1, sign +1 or -1).
+struct Stairs {
+    std::string name;
+    Box box;
+    float rise = 0;
+    int steps = 0;
+    int axis = 0, sign = 1;
+    std::string floor, wall, ceiling;
+};
+
+// The open box of each step, lowest first: step k covers the k-th slice of the run and its floor
+// stands (k + 1) steps above the foot.
+std::vector<Space> StepRooms(const Stairs& stairs);
 
 struct Light {
     float origin[3] = {0, 0, 0};

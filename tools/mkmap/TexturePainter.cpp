@@ -135,10 +135,82 @@ void Wood(Canvas& c) {
         }
 }
 
+// The night sky: ramp 0 the sky from the zenith (0) to the glow above the town at the horizon (1),
+// ramp 1 stars, ramp 2 the moon, ramp 3 the dark ground. elevation(y) gives the sky's height at
+// a row, from 1 (zenith) to 0 (horizon); below 0 is ground.
+const Ramp kNightRamps[4] = {{{4, 6, 18}, {40, 44, 70}},
+                             {{60, 60, 80}, {255, 250, 230}},
+                             {{120, 118, 100}, {250, 246, 220}},
+                             {{4, 5, 6}, {24, 26, 24}}};
+
+template <typename Elevation> void NightSky(Canvas& c, int seed, Elevation elevation, bool moon) {
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const float e = elevation(x, y);
+            if (e < 0.0f) {
+                c.Set(x, y, 3, 0.3f + Hash(x, y, seed + 1) * 0.2f);
+                continue;
+            }
+            float level = 1.0f - e;
+            level = level * level * 0.9f + Smooth(x / 16.0f, y / 16.0f, 8, seed) * 0.1f;
+            const float star = Hash(x, y, seed + 2);
+            if (star > 0.996f && e > 0.08f)
+                c.Set(x, y, 1, 0.4f + (star - 0.996f) * 150.0f);
+            else
+                c.Set(x, y, 0, level);
+        }
+    if (!moon)
+        return;
+    const float cx = c.width * 0.7f, cy = c.height * 0.3f, r = c.width * 0.07f;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const float dx = float(x) - cx, dy = float(y) - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < r)
+                c.Set(x, y, 2, 0.85f - Smooth(x / 3.0f, y / 3.0f, 64, seed + 3) * 0.25f);
+            else if (d < r * 1.6f)
+                c.Set(x, y, 0, 0.55f * (1.0f - (d - r) / (r * 0.6f)) + 0.3f);
+        }
+}
+
+void Sky(Canvas& c) {
+    NightSky(
+        c, 20, [](int, int) { return 1.0f; }, false);
+}
+
 } // namespace
 
 const char* KnownPatterns() {
-    return "tiles, plaster, ceiling, board, wood";
+    return "tiles, plaster, ceiling, board, wood, sky";
+}
+
+const char* const kSkyFaces[6] = {"ft", "bk", "lf", "rt", "dn", "up"};
+
+bool PaintSkyFace(int face, int size, PaletteImage& out) {
+    if (face < 0 || face > 5 || size < 16 || size > 1024)
+        return false;
+    Canvas c(size, size, kNightRamps);
+    const float half = float(size) / 2.0f;
+    if (face == 5) {
+        NightSky(
+            c, 30, [](int, int) { return 1.0f; }, false);
+    } else if (face == 4) {
+        NightSky(
+            c, 31, [](int, int) { return -1.0f; }, false);
+    } else {
+        // A side face: the elevation of a row is the angle above the cube's middle line, with a
+        // low line of dark rooftops just above it.
+        NightSky(
+            c, 32 + face,
+            [&](int x, int y) {
+                const float up = (half - float(y) - 0.5f) / half;
+                const float roof = 0.04f + 0.06f * Smooth(x / 24.0f, 0, size / 24 + 1, 40 + face);
+                return up < roof ? -1.0f : std::atan(up) / 0.7853982f;
+            },
+            face == 0);
+    }
+    out = std::move(c.image);
+    return true;
 }
 
 bool PaintTexture(const std::string& pattern, int width, int height, PaletteImage& out) {
@@ -174,6 +246,10 @@ bool PaintTexture(const std::string& pattern, int width, int height, PaletteImag
                   {{8, 30, 18}, {70, 120, 90}},
                   {{150, 150, 150}, {250, 250, 245}}});
         Board(c);
+        out = std::move(c.image);
+    } else if (pattern == "sky") {
+        Canvas c(width, height, kNightRamps);
+        Sky(c);
         out = std::move(c.image);
     } else if (pattern == "wood") {
         Canvas c(width, height,

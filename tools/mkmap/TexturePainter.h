@@ -14,11 +14,17 @@ struct PaletteImage {
 };
 
 // Draws one of the built-in patterns: "tiles" (floor tiles), "plaster" (wall), "ceiling"
-// (ceiling panels), "board" (a blackboard in a wooden frame), "wood" (door planks). False for
+// (ceiling panels), "board" (a blackboard in a wooden frame), "wood" (door planks), "sky" (the
+// night sky behind windows; a texture with "sky" in its name shows the sky box). False for
 // an unknown pattern.
 bool PaintTexture(const std::string& pattern, int width, int height, PaletteImage& out);
 
 // The names PaintTexture knows, for messages.
 const char* KnownPatterns();
+
+// The six faces of the night sky box, in the order and with the suffixes the game loads them:
+// "ft", "bk", "lf", "rt", "dn", "up". Face 0 holds the moon.
+extern const char* const kSkyFaces[6];
+bool PaintSkyFace(int face, int size, PaletteImage& out);
 
 } // namespace mkmap

@@ -1,5 +1,6 @@
 // mkmap: builds a BSP map and its WAD3 texture archive from a text description of box rooms.
-//   mkmap DESCRIPTION.txt OUT.bsp OUT.wad
+//   mkmap DESCRIPTION.txt OUT.bsp OUT.wad [--sky FOLDER]
+// With --sky the six night-sky faces are written into FOLDER as ft.bmp ... up.bmp.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "tools/mkmap/MapDescription.h"
 #include "tools/mkmap/TexturePainter.h"
 #include "tools/mkmap/WadWriter.h"
+#include "tools/picture/ToolBmp.h"
 
 namespace {
 
@@ -20,11 +22,29 @@ bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
     return bool(out);
 }
 
+constexpr int kSkyFaceSize = 256;
+
+bool WriteSky(const std::string& folder) {
+    for (int face = 0; face < 6; ++face) {
+        mkmap::PaletteImage image;
+        if (!mkmap::PaintSkyFace(face, kSkyFaceSize, image))
+            return false;
+        toolbmp::Picture picture{image.width, image.height, 8, image.pixels, image.palette};
+        const std::string path = folder + "/" + mkmap::kSkyFaces[face] + ".bmp";
+        if (!toolbmp::WriteBmp(path, picture)) {
+            std::fprintf(stderr, "mkmap: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: mkmap DESCRIPTION.txt OUT.bsp OUT.wad\n");
+    const bool sky = argc == 6 && std::string(argv[4]) == "--sky";
+    if (argc != 4 && !sky) {
+        std::fprintf(stderr, "usage: mkmap DESCRIPTION.txt OUT.bsp OUT.wad [--sky FOLDER]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -65,6 +85,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkmap: cannot write %s\n", argv[3]);
         return 1;
     }
+    if (sky && !WriteSky(argv[5]))
+        return 1;
     std::printf("mkmap: %s: %zu nodes, %zu leaves, %zu faces, %zu clip nodes, %zu light bytes, "
                 "%zu textures\n",
                 argv[2], bsp.nodes.size(), bsp.leaves.size(), bsp.faces.size(),
