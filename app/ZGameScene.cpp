@@ -68,15 +68,6 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     game.gameRunning = 0;
     RegisterGameClasses();
     Message("게임시작", "재시작");
-    if (mapOption) {
-        // The start script made its level with the option's map already, unless it makes none.
-        if (!mapOption->Asked()) {
-            std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
-            RunCommands(this, command.c_str());
-        }
-        PlacePlayerAtLevelStart();
-        FollowLevelStart();
-    }
     if (settings.net.Wanted())
         ZStartNetSession(*this, renderer ? renderer->net : nullptr, settings.net);
 }
@@ -132,16 +123,13 @@ bool ZGameScene::StartScriptOverride() {
     auto* parser = dynamic_cast<ZScriptParser*>(FindObject("ScriptParser"));
     if (!parser)
         return false;
-    char* text = ZScriptParser::ReadWholeFile(settings.startScript.c_str());
-    if (!text) {
+    if (!parser->LoadScriptFile(settings.startScript.c_str(), "DuskHall")) {
         std::fprintf(stderr, "duskhall: %s: start script not found\n",
                      settings.startScript.c_str());
         SendMessage("main", "exit", "");
         return false;
     }
-    bool ok = parser->LoadText(text, "DuskHall");
-    std::free(text);
-    return ok;
+    return true;
 }
 
 void ZGameScene::GameStart(const char* argument) {
@@ -150,10 +138,11 @@ void ZGameScene::GameStart(const char* argument) {
     ZGameState& game = ZTheGame();
     if (std::strcmp(word, "재시작") == 0) {
         NameObject(this, "main");
-        // A restart asked for by a running script would otherwise leave two interpreters
-        // running "Process"; the old one goes with the next frame, after it has returned.
-        if (ZObjBase* old = FindObject("ScriptParser"))
-            DeleteObject(old, false);
+        // A restart (after a game over, say) begins a new game: the finished game's objects go
+        // with the next frame, as on a load, the running interpreter after it has returned.
+        // The saved games stay as they are.
+        DeleteAllObjects();
+        const int32_t levelsAsked = mapOption ? mapOption->Asked() : 0;
         RunCommands(this, "create ZScriptParser \"\"as ScriptParser");
         RefreshScriptParser();
         if (settings.startScript.empty()) {
@@ -164,6 +153,16 @@ void ZGameScene::GameStart(const char* argument) {
                              ZScriptParser::kStartScript);
         } else {
             StartScriptOverride();
+        }
+        if (mapOption) {
+            // The start script made its level with the option's map already, unless it makes
+            // none.
+            if (mapOption->Asked() == levelsAsked) {
+                std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
+                RunCommands(this, command.c_str());
+            }
+            PlacePlayerAtLevelStart();
+            FollowLevelStart();
         }
     }
     if (std::strcmp(word, "시작") == 0) {
@@ -378,16 +377,30 @@ bool ZGameScene::LoadScene(int32_t slot) {
         std::fprintf(stderr, "duskhall: load refused: %s\n", reason.c_str());
         return false;
     }
+    DeleteAllObjects();
+    loading = true;
+    RunCommands(this, text.data());
+    loading = false;
+    RefreshScriptParser();
+    // Saves written before the interpreter kept its script's file name bring back its values
+    // but no text; the start script's Process takes up the story again.
+    auto* parser = dynamic_cast<ZScriptParser*>(FindObject("ScriptParser"));
+    if (parser && !parser->HasScript()) {
+        const char* start = settings.startScript.empty() ? ZScriptParser::kStartScript
+                                                         : settings.startScript.c_str();
+        if (!parser->RestoreScript(start))
+            std::fprintf(stderr, "duskhall: %s: the start script cannot be read after the load\n",
+                         start);
+    }
+    return true;
+}
+
+void ZGameScene::DeleteAllObjects() {
     std::vector<ZObjBase*> live;
     for (void* v = Objects().First(); v; v = Objects().Next())
         live.push_back(static_cast<ZObjBase*>(v));
     for (ZObjBase* o : live)
         DeleteObject(o, false);
-    // The objects that held the input are going; the loaded ones take it again as they come.
+    // The objects that held the input are going; the new ones take it again as they come.
     ZTheActionMap().ResetInputOwners();
-    loading = true;
-    RunCommands(this, text.data());
-    loading = false;
-    RefreshScriptParser();
-    return true;
 }

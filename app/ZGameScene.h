@@ -66,6 +66,9 @@ class ZGameScene : public ZScene, public ZWorld {
     void RegisterGameClasses();
     void RefreshScriptParser();
     bool StartScriptOverride();
+    // Every object of the game goes with the next frame and the input-owner stack is emptied
+    // (a load, a restart).
+    void DeleteAllObjects();
     void FollowLevelStart();
     void PlacePlayerAtLevelStart();
     void SetViewFov(float degrees);

@@ -1,7 +1,9 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "foundation/ZDataName.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZText.h"
 #include "script/ZScriptParser.h"
@@ -15,6 +17,8 @@ namespace {
 constexpr int32_t kVerbInitialise = 41;
 constexpr int32_t kVerbEqual = 77;
 constexpr int32_t kMaxLoadDepth = 16;
+// Written into saves after the interpreter's create line; not a word of the verb table.
+constexpr const char* kRestoreScriptWord = "restorescript";
 
 } // namespace
 
@@ -64,6 +68,10 @@ int32_t ZScriptParser::Message(const char* verb, const char* args) {
             world->SendMessage("main", "exit", "");
     } else if (code == kVerbEqual) {
         MessageEqual(args ? args : "");
+    } else if (verb && strcmp(verb, kRestoreScriptWord) == 0) {
+        if (!RestoreScript(args))
+            fprintf(stderr, "duskhall: the saved game's script %s cannot be read\n",
+                    args ? args : "");
     }
     return 0;
 }
@@ -107,8 +115,13 @@ bool NameSurvivesSave(const char* name) {
 
 void ZScriptParser::Save(ZSaveText& out, const char* name) {
     out.Format("Create ZScriptParser \"\"%s%s\n", name ? " as " : "", name ? name : "");
-    if (name)
-        SaveGlobals(out, name);
+    if (!name)
+        return;
+    // The script text comes back before the globals, so that its top-level statements do not
+    // overwrite the saved values.
+    if (mainScript && !scriptSource.empty() && NameSurvivesSave(scriptSource.c_str()))
+        out.Format("Message %s \"%s %s\"\n", name, kRestoreScriptWord, scriptSource.c_str());
+    SaveGlobals(out, name);
 }
 
 void ZScriptParser::SaveGlobals(ZSaveText& out, const char* name) {
@@ -177,16 +190,50 @@ bool ZScriptParser::LoadScript(const char* name) {
     if (!bytes)
         return false;
     SetWorkingFile(name ? name : "DuskHall");
-    return InstallScript(bytes);
+    const std::string source = path;
+    const bool installed = InstallScript(bytes);
+    if (installed)
+        scriptSource = source;
+    return installed;
+}
+
+bool ZScriptParser::LoadScriptFile(const char* path, const char* workingFile) {
+    char* bytes = path ? ZScriptTextCache::ReadWholeFile(path) : nullptr;
+    if (!bytes)
+        return false;
+    if (workingFile)
+        SetWorkingFile(workingFile);
+    const std::string source = path;
+    const bool installed = InstallScript(bytes);
+    if (installed)
+        scriptSource = source;
+    return installed;
+}
+
+bool ZScriptParser::RestoreScript(const char* path) {
+    // The path comes from a saved file: only names inside the game's folders are read.
+    if (!path || !ZIsContainedName(path))
+        return false;
+    char* bytes = ZScriptTextCache::ReadWholeFile(path);
+    if (!bytes)
+        return false;
+    const std::string source = path;
+    if (!InstallScript(bytes, false))
+        return false;
+    scriptSource = source;
+    return true;
 }
 
 bool ZScriptParser::LoadText(const char* text, const char* workingFile) {
     if (workingFile)
         SetWorkingFile(workingFile);
-    return InstallScript(strdup(text ? text : ""));
+    const bool installed = InstallScript(strdup(text ? text : ""));
+    if (installed)
+        scriptSource.clear();
+    return installed;
 }
 
-bool ZScriptParser::InstallScript(char* bytes) {
+bool ZScriptParser::InstallScript(char* bytes, bool runMain) {
     Busy guard(this);
     if (!guard.ok || loadDepth >= kMaxLoadDepth) {
         // A script that loads itself from its own top level would otherwise recurse forever.
@@ -199,7 +246,8 @@ bool ZScriptParser::InstallScript(char* bytes) {
     Retire(mainScript);
     mainScript = current = t;
     ScanText(true);
-    CallFunction("ScriptMain");
+    if (runMain)
+        CallFunction("ScriptMain");
     int32_t f = FindFunction("Process");
     if (f >= 0) {
         processText = current;

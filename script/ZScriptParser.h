@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "script/ZRunState.h"
@@ -57,6 +58,16 @@ class ZScriptParser : public ZObjBase {
     // Makes a copy of text the current script, as LoadScript does with a file's content; the
     // tools and tests run scripts from memory this way.
     bool LoadText(const char* text, const char* workingFile);
+    // A script file installed as the start script (ScriptMain runs), remembered so that a saved
+    // game can install it again.
+    bool LoadScriptFile(const char* path, const char* workingFile);
+    // After a load: installs the script file again without running ScriptMain (the loaded
+    // objects stand for what it made), so that its Process goes on. False for a path outside
+    // the game's folders or a file that cannot be read.
+    bool RestoreScript(const char* path);
+    bool HasScript() const { return mainScript != nullptr; }
+    // The file the running start script came from; empty for a text given from memory.
+    const std::string& ScriptSource() const { return scriptSource; }
     void ScanText(bool reset);
     void CallFunction(const char* name);
     void RunScriptFunction(const char* functionText, ZObjBase* owner);
@@ -233,7 +244,7 @@ class ZScriptParser : public ZObjBase {
     void BuiltinGetObjPos();
 
     // Files.
-    bool InstallScript(char* bytes);
+    bool InstallScript(char* bytes, bool runMain = true);
     void Retire(Text* text);
     void ReleaseRetired();
     void SetWorkingFile(const char* value);
@@ -262,6 +273,7 @@ class ZScriptParser : public ZObjBase {
     char* fileList[kMaxFileList] = {};
     int32_t fileListCount = 0;
     Text* mainScript = nullptr;  // the loaded script (owned)
+    std::string scriptSource;    // its file, when it came from one
     Text* current = nullptr;     // the text whose functions calls find
     ZScriptLexer lex;            // position and token
     Text* processText = nullptr; // where "Process" lives

@@ -82,6 +82,82 @@ TEST_F(SaveTest, SaveThenLoadRecreatesTheGame) {
     EXPECT_NEAR(ZTheGame().gameClock, 12.25f + 1.0f / 60.0f, 1e-4f);
 }
 
+// A loaded game goes on with the script that was running: its Process counts on from the saved
+// value, and ScriptMain (which would start the clock from 0 again) does not run a second time.
+TEST_F(SaveTest, TheStoryGoesOnAfterALoad) {
+    Run(10);
+    scene->SendMessage("main", "setgametime", "30");
+    const int32_t counter = Parser(*scene)->FindGlobal("$Counter")->intValue;
+    ASSERT_TRUE(scene->SaveScene(4));
+    EXPECT_NE(ReadFile("save/zsav4.sav")
+                  .find("Message ScriptParser \"restorescript data/script/_duskhall.scp\""),
+              std::string::npos);
+    Run(50);
+    ASSERT_TRUE(scene->LoadScene(4));
+    ZScriptParser* parser = Parser(*scene);
+    ASSERT_NE(parser, nullptr);
+    EXPECT_TRUE(parser->HasScript());
+    EXPECT_EQ(parser->ScriptSource(), "data/script/_duskhall.scp");
+    EXPECT_EQ(parser->FindGlobal("$Counter")->intValue, counter);
+    Run(3);
+    EXPECT_EQ(parser->FindGlobal("$Counter")->intValue, counter + 3);
+    EXPECT_NEAR(ZTheGame().gameClock, 30.0f + 3.0f / 60.0f, 1e-3f);
+}
+
+// Saves written before the script's file was kept, and saves naming a script outside the
+// game's folders, take up the start script instead.
+TEST_F(SaveTest, OldOrForeignScriptNamesFallBackToTheStartScript) {
+    const struct {
+        const char* line;
+        bool complaint;
+    } cases[] = {
+        {"", false},
+        {"Message ScriptParser \"restorescript /etc/passwd\"\n", true},
+        {"Message ScriptParser \"restorescript ../../outside.scp\"\n", true},
+        {"Message ScriptParser \"restorescript data/script/none.scp\"\n", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFile("save/zsav5.sav",
+                              SaveBytes(std::string("Create ZScriptParser \"\" as ScriptParser\n") +
+                                        c.line +
+                                        "Message ScriptParser \"equal $Counter INT 100\"\n"
+                                        "Message main \"게임시작 계속\"\n")));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(scene->LoadScene(5)) << c.line;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("cannot be read") != std::string::npos, c.complaint) << c.line << err;
+        ZScriptParser* parser = Parser(*scene);
+        ASSERT_NE(parser, nullptr);
+        Run(2);
+        EXPECT_EQ(parser->FindGlobal("$Counter")->intValue, 102) << c.line;
+        EXPECT_EQ(parser->ScriptSource(), "data/script/_duskhall.scp");
+    }
+}
+
+// A restart begins a new game: the finished game's objects go, one interpreter runs the start
+// script again, and the saved game is left alone.
+TEST_F(SaveTest, ARestartClearsTheFinishedGameAndKeepsTheSave) {
+    auto* marker = new Marker(3);
+    scene->AddObject(marker, true);
+    scene->NameObject(marker, "경비");
+    ASSERT_TRUE(scene->SaveScene(6));
+    const std::string saved = ReadFile("save/zsav6.sav");
+    ZObjBase* oldParser = Parser(*scene);
+    scene->SendMessage("main", "게임시작", "재시작");
+    Run(1);
+    EXPECT_EQ(FindMarker("경비"), nullptr);
+    int parsers = 0, markers = 0;
+    for (void* v = scene->Objects().First(); v; v = scene->Objects().Next()) {
+        parsers += dynamic_cast<ZScriptParser*>(static_cast<ZObjBase*>(v)) != nullptr;
+        markers += dynamic_cast<Marker*>(static_cast<ZObjBase*>(v)) != nullptr;
+    }
+    EXPECT_EQ(parsers, 1);
+    EXPECT_EQ(markers, 0);
+    EXPECT_NE(Parser(*scene), oldParser);
+    EXPECT_EQ(Parser(*scene)->FindGlobal("$Counter")->intValue, 8); // 7, and one Process
+    EXPECT_EQ(ReadFile("save/zsav6.sav"), saved);
+}
+
 TEST_F(SaveTest, LoadAcceptsCarriageReturnLineEnds) {
     ASSERT_TRUE(WriteFile("save/zsav3.sav", SaveBytes("create Marker \"*v 4\" as 하나\r\n"
                                                       "Message main \"setgametime 7.50\"\r\n"
