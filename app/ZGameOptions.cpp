@@ -52,6 +52,8 @@ const char* ZGameUsage() {
            "  --map FILE        play the level FILE (in place of the start script's)\n"
            "  --frames N        run N updates, then exit\n"
            "  --shot N[,M...]   save a screenshot to capture/ after update N, M, ...\n"
+           "  --file-log FILE   write every file the game reads or writes to FILE, one a line\n"
+           "                    (\"disk PATH\", \"pack NAME\", \"missing NAME\", \"write PATH\")\n"
            "  --host            host a network session and wait in its lobby\n"
            "  --join TEXT       join the session whose label holds TEXT, or the host at the\n"
            "                    address TEXT (A.B.C.D or A.B.C.D:PORT)\n"
@@ -99,6 +101,9 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
         } else if (!std::strcmp(arg, "--script")) {
             if (!needValue(options.script))
                 return false;
+        } else if (!std::strcmp(arg, "--file-log")) {
+            if (!needValue(options.fileLog))
+                return false;
         } else if (!std::strcmp(arg, "--map")) {
             if (!needValue(options.map))
                 return false;
@@ -123,9 +128,9 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
                                                     : " needs a port number from 0 to 65535");
                 return false;
             }
-            (players ? options.net.startPlayers
-                     : !std::strcmp(arg, "--port") ? options.net.port : options.net.discoveryPort) =
-                static_cast<int32_t>(n);
+            (players                       ? options.net.startPlayers
+             : !std::strcmp(arg, "--port") ? options.net.port
+                                           : options.net.discoveryPort) = static_cast<int32_t>(n);
             ++i;
         } else if (!std::strcmp(arg, "--frames")) {
             if (!PositiveNumber(value, options.frames)) {

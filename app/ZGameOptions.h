@@ -17,6 +17,7 @@ struct ZGameOptions {
     std::string map;            // --map FILE: the level played
     int64_t frames = 0;         // --frames N: updates to run before ending (0: no limit)
     std::vector<int64_t> shots; // --shot N[,M...]: screenshots after these updates
+    std::string fileLog;        // --file-log FILE: every file read and written, one a line
     ZNetStart net;              // --host, --join TEXT and the session settings
     bool help = false;
     bool version = false;

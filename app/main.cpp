@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/ZFileLogWriter.h"
 #include "app/ZGameApp.h"
 #include "app/ZGameOptions.h"
 #include "app/ZGameVersion.h"
@@ -26,8 +27,14 @@ int main(int argc, char** argv) {
         std::printf("%s\n", ZGameVersion());
         return 0;
     }
-    // Everything, the pack and the plug-ins included, is read relative to the game's folder.
+    // The log is named as the player typed it, before the game moves to its folder.
     std::string reason;
+    ZFileLogWriter fileLog;
+    if (!options.fileLog.empty() && !fileLog.Open(options.fileLog, reason)) {
+        std::fprintf(stderr, "duskhall: %s: %s\n", options.fileLog.c_str(), reason.c_str());
+        return 2;
+    }
+    // Everything, the pack and the plug-ins included, is read relative to the game's folder.
     if (!options.dataDir.empty() && !ZChangeFolder(options.dataDir.c_str(), &reason)) {
         std::fprintf(stderr, "duskhall: %s: %s\n", options.dataDir.c_str(), reason.c_str());
         return 2;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/ZDiskFile.h"
+#include "foundation/ZFileLog.h"
 #include "foundation/ZPack.h"
 #include "foundation/ZReadOrder.h"
 
@@ -55,12 +56,18 @@ std::unique_ptr<ZFile> ZOpenFile(const char* path, int32_t bufferSize) {
         return std::make_unique<ZMemFile>(std::move(block), got);
     }
     std::vector<std::string> candidates;
-    if (!ZDiskCandidates(path, candidates))
+    if (!ZDiskCandidates(path, candidates)) {
+        ZLogFileEvent(ZFileEvent::Missing, path);
         return nullptr;
+    }
     for (const std::string& candidate : candidates)
-        if (std::unique_ptr<ZFile> disk = OpenOnDisk(candidate, bufferSize))
+        if (std::unique_ptr<ZFile> disk = OpenOnDisk(candidate, bufferSize)) {
+            ZLogFileEvent(ZFileEvent::Disk, candidate.c_str());
             return disk;
-    return ZOpenPackMember(path, bufferSize);
+        }
+    std::unique_ptr<ZFile> member = ZOpenPackMember(path, bufferSize);
+    ZLogFileEvent(member ? ZFileEvent::Pack : ZFileEvent::Missing, path);
+    return member;
 }
 
 ZWholeFile ZReadWholeFile(const char* path, size_t maxBytes, std::vector<uint8_t>& bytes) {

@@ -1,5 +1,7 @@
 #include "platform/ZDataPaths.h"
 
+#include "foundation/ZFileLog.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +151,7 @@ bool ZDataPaths::WritePath(const char* name, std::string& path, std::string* rea
 bool ZDataPaths::PrepareWrite(const char* name, std::string& path, std::string* reason) const {
     if (!WritePath(name, path, reason))
         return false;
+    ZLogFileEvent(ZFileEvent::Write, path.c_str());
     if (!MakeParents(path, reason)) {
         path.clear();
         return false;

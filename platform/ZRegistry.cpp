@@ -1,5 +1,7 @@
 #include "platform/ZRegistry.h"
 
+#include "foundation/ZFileLog.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +163,7 @@ bool ZRegistryFile::Load(const std::string& path) {
 }
 
 bool ZRegistryFile::Save(const std::string& path) const {
+    ZLogFileEvent(ZFileEvent::Write, path.c_str());
     if (!MakeFolders(path))
         return false;
     std::string temporary = path + ".XXXXXX";

@@ -1,5 +1,7 @@
 #include "platform/ZReplaceFile.h"
 
+#include "foundation/ZFileLog.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,7 @@ bool Fail(std::string* reason, const std::string& what, int error) {
 
 bool ZReplaceFile(const std::string& path, const ZFilePiece* pieces, int count,
                   std::string* reason) {
+    ZLogFileEvent(ZFileEvent::Write, path.c_str());
     const std::string temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)

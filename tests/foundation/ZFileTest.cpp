@@ -6,9 +6,10 @@
 
 #include "foundation/ZDiskFile.h"
 #include "foundation/ZFile.h"
+#include "foundation/ZFileLog.h"
 #include "foundation/ZFileScan.h"
+#include "foundation/ZPackWriter.h"
 #include "tests/foundation/StreamCheck.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using dusk::test::ScopedChdir;
@@ -27,6 +28,34 @@ TEST(ZOpenFile, MissingFileAndFolderGiveNull) {
     EXPECT_EQ(ZOpenFile("folder", kFileReadBlock), nullptr);
     EXPECT_EQ(ZOpenFile("", kFileReadBlock), nullptr);
     EXPECT_EQ(ZOpenFile(nullptr, kFileReadBlock), nullptr);
+}
+
+// The file log names where each opened file came from and what was asked for in vain.
+TEST(ZFileLog, RecordsDiskPackAndMissingFiles) {
+    TempDir dir;
+    ScopedChdir in(dir.Path());
+    ASSERT_TRUE(WriteFile("data/on_disk.txt", "disk"));
+    ZPackWriter pack;
+    const uint8_t member[] = {'p', 'a', 'c', 'k'};
+    ASSERT_TRUE(pack.Add("data/in_pack.txt", member, sizeof member));
+    ASSERT_TRUE(pack.WriteTo("test.nop"));
+    ZMountPack("test.nop");
+    std::string log;
+    ZSetFileLog(
+        [](ZFileEvent event, const char* path, void* context) {
+            *static_cast<std::string*>(context) +=
+                std::string(ZFileEventWord(event)) + " " + path + "\n";
+        },
+        &log);
+    EXPECT_NE(ZOpenFile("data/on_disk.txt", kFileReadBlock), nullptr);
+    EXPECT_NE(ZOpenFile("data/in_pack.txt", kFileReadBlock), nullptr);
+    EXPECT_EQ(ZOpenFile("data/nowhere.txt", kFileReadBlock), nullptr);
+    ZLogFileEvent(ZFileEvent::Write, "save/zsav1.sav");
+    ZSetFileLog(nullptr, nullptr);
+    EXPECT_EQ(ZOpenFile("data/on_disk.txt", kFileReadBlock) != nullptr, true); // not logged
+    ZUnmountPacks();
+    EXPECT_EQ(log, "disk data/on_disk.txt\npack data/in_pack.txt\nmissing data/nowhere.txt\n"
+                   "write save/zsav1.sav\n");
 }
 
 TEST(ZOpenCountedTable, ReadsTheLeadingCount) {

@@ -212,6 +212,44 @@ TEST_F(GameProgram, CommandLineAnswers) {
     EXPECT_NE(Err().find("/no/such/folder"), std::string::npos);
 }
 
+// The demo run's file log: every name read stays inside the game's folders, and the game writes
+// only its screenshots and its settings.
+TEST_F(GameProgram, FileLogShowsWhatTheDemoReadsAndWrites) {
+    std::filesystem::create_symlink(BinDir() + "/data", dir.File("data"));
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 30 --shot 10 "
+                      "--file-log '" +
+                      dir.File("files.txt") + "'"),
+              0)
+        << Err();
+    const std::string log = ReadFile(dir.File("files.txt"));
+    EXPECT_NE(log.find("pack data/script/_duskhall.scp\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("disk data/map/school.bsp\n"), std::string::npos) << log;
+    size_t writes = 0, start = 0;
+    while (start < log.size()) {
+        const size_t end = log.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the log ends inside a line";
+        const std::string line = log.substr(start, end - start);
+        start = end + 1;
+        const size_t blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << line;
+        const std::string word = line.substr(0, blank), path = line.substr(blank + 1);
+        if (word == "write") {
+            ++writes;
+            const bool allowed = path.rfind("capture/", 0) == 0 || path.rfind("save/", 0) == 0 ||
+                                 path == dir.File("registry.ini");
+            EXPECT_TRUE(allowed) << line;
+            continue;
+        }
+        EXPECT_TRUE(word == "disk" || word == "pack" || word == "missing") << line;
+        EXPECT_NE(path.front(), '/') << line;
+        EXPECT_EQ(path.find(".."), std::string::npos) << line;
+    }
+    EXPECT_GE(writes, 1u); // the screenshot
+    // A log that cannot be made stops the game before it starts.
+    EXPECT_EQ(RunGame("--frames 1 --file-log '" + dir.File("no/such/folder/files.txt") + "'"), 2);
+    EXPECT_NE(Err().find("no/such/folder/files.txt"), std::string::npos);
+}
+
 TEST_F(GameProgram, DataFolderOption) {
     TempDir elsewhere;
     ASSERT_EQ(RunGame("--data '" + dir.Path() +
