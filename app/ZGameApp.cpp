@@ -148,6 +148,13 @@ void ZGameApp::Shutdown() {
     delete deviceManager;
     deviceManager = nullptr;
     ZUnmountPacks();
+    if (stats) {
+        stats->SetPeakMemory(ZPeakResidentBytes());
+        std::string reason;
+        if (!stats->Write(options.stats, reason))
+            std::fprintf(stderr, "duskhall: %s: %s\n", options.stats.c_str(), reason.c_str());
+        stats.reset();
+    }
 }
 
 ZScene* ZGameApp::CreateScene() {
@@ -159,6 +166,11 @@ ZScene* ZGameApp::CreateScene() {
     settings.net = options.net;
     settings.capture = &CaptureWindow;
     settings.captureContext = Window();
+    if (!options.stats.empty()) {
+        if (!stats)
+            stats = std::make_unique<ZFrameStats>();
+        settings.stats = stats.get();
+    }
     return new ZGameScene(renderer, std::move(settings));
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "app/ZApp.h"
-#include "devices/ZDeviceChoice.h"
+#include "app/ZFrameStats.h"
 #include "app/ZGameOptions.h"
+#include "devices/ZDeviceChoice.h"
 
 class ZAudioDevice;
 class ZDeviceManager;
@@ -42,4 +45,5 @@ class ZGameApp : public ZApp {
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
     ZInputDevice* ime = nullptr;
+    std::unique_ptr<ZFrameStats> stats; // with --stats
 };

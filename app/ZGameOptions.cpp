@@ -52,6 +52,9 @@ const char* ZGameUsage() {
            "  --map FILE        play the level FILE (in place of the start script's)\n"
            "  --frames N        run N updates, then exit\n"
            "  --shot N[,M...]   save a screenshot to capture/ after update N, M, ...\n"
+           "  --stats FILE      write the time of every update and frame (update, draw,\n"
+           "                    present, loads) and a summary (median, 95th and 99th\n"
+           "                    percentile frame time, peak memory) to FILE at the end\n"
            "  --file-log FILE   write every file the game reads or writes to FILE, one a line\n"
            "                    (\"disk PATH\", \"pack NAME\", \"missing NAME\", \"write PATH\")\n"
            "  --host            host a network session and wait in its lobby\n"
@@ -100,6 +103,9 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
                 return false;
         } else if (!std::strcmp(arg, "--script")) {
             if (!needValue(options.script))
+                return false;
+        } else if (!std::strcmp(arg, "--stats")) {
+            if (!needValue(options.stats))
                 return false;
         } else if (!std::strcmp(arg, "--file-log")) {
             if (!needValue(options.fileLog))

@@ -18,6 +18,7 @@ struct ZGameOptions {
     int64_t frames = 0;         // --frames N: updates to run before ending (0: no limit)
     std::vector<int64_t> shots; // --shot N[,M...]: screenshots after these updates
     std::string fileLog;        // --file-log FILE: every file read and written, one a line
+    std::string stats;          // --stats FILE: frame times and their summary at the end
     ZNetStart net;              // --host, --join TEXT and the session settings
     bool help = false;
     bool version = false;

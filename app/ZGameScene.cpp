@@ -1,5 +1,8 @@
 #include "app/ZGameScene.h"
 
+#include "app/ZFrameStats.h"
+#include "platform/ZClock.h"
+
 #include <cmath>
 
 #include <cstdio>
@@ -52,6 +55,7 @@ int32_t SlotOf(const char* args) {
 
 ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     : renderer(renderer_), settings(std::move(settings_)) {
+    const double started = ZSecondsNow();
     AcquireGlobals();
     next = this;
     if (renderer) {
@@ -70,6 +74,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     Message("게임시작", "재시작");
     if (settings.net.Wanted())
         ZStartNetSession(*this, renderer ? renderer->net : nullptr, settings.net);
+    if (settings.stats)
+        settings.stats->AddLoad("start", ZSecondsNow() - started);
 }
 
 ZGameScene::~ZGameScene() {
@@ -247,6 +253,7 @@ void ZGameScene::FollowLevelStart() {
 }
 
 void ZGameScene::Update(float dt) {
+    const double started = settings.stats ? ZSecondsNow() : 0.0;
     ZGameState& game = ZTheGame();
     ZTheActionMap().UpdateActions(dt, game.gameRunning, &game.realClock, &game.gameClock);
     Frame(dt, game.gameRunning ? 0 : kFlagUpdateWhenPaused);
@@ -264,6 +271,8 @@ void ZGameScene::Update(float dt) {
     // Until a camera object exists, the view stands at the level's start.
     FollowLevelStart();
     ++updates;
+    if (settings.stats)
+        settings.stats->AddUpdate(ZSecondsNow() - started);
     // A screenshot asked for after update N shows the picture of that very state: the
     // scheduler may run several updates before its next draw, so the frame is drawn here.
     for (int64_t shot : settings.shots)
@@ -277,11 +286,17 @@ void ZGameScene::Update(float dt) {
 }
 
 void ZGameScene::Draw() {
-    if (view) {
-        view->BeginFrame(0);
-        DrawAll(view);
-        if (!ZTheGame().moviePlaying)
-            view->EndFrame();
+    if (!view)
+        return;
+    const double started = ZSecondsNow();
+    view->BeginFrame(0);
+    DrawAll(view);
+    const double drawn = ZSecondsNow();
+    if (!ZTheGame().moviePlaying)
+        view->EndFrame();
+    if (settings.stats) {
+        const double presented = ZSecondsNow();
+        settings.stats->AddFrame(drawn - started, presented - drawn, presented);
     }
 }
 
@@ -377,6 +392,7 @@ bool ZGameScene::LoadScene(int32_t slot) {
         std::fprintf(stderr, "duskhall: load refused: %s\n", reason.c_str());
         return false;
     }
+    const double started = ZSecondsNow();
     DeleteAllObjects();
     loading = true;
     RunCommands(this, text.data());
@@ -392,6 +408,8 @@ bool ZGameScene::LoadScene(int32_t slot) {
             std::fprintf(stderr, "duskhall: %s: the start script cannot be read after the load\n",
                          start);
     }
+    if (settings.stats)
+        settings.stats->AddLoad("saved-game", ZSecondsNow() - started);
     return true;
 }
 

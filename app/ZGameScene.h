@@ -16,6 +16,8 @@ class ZView;
 
 // How a game scene is run beyond the defaults: what the command line asked for, and how a
 // picture is saved when the video device cannot do it itself.
+class ZFrameStats;
+
 struct ZGameSceneSettings {
     std::string startScript;    // empty: the interpreter's own start script
     std::string map;            // the level file of every level the scripts create
@@ -26,6 +28,7 @@ struct ZGameSceneSettings {
     // command with 0 (the software devices do).
     bool (*capture)(const char* path, void* context) = nullptr;
     void* captureContext = nullptr;
+    ZFrameStats* stats = nullptr; // the run's frame-time record, when one is kept
 };
 
 // The game's only scene, which is at the same time the game world: it registers the object

@@ -45,8 +45,8 @@ bool ZStartNetSession(ZWorld& world, ZNetDevice* device, const ZNetStart& start)
     char name[znet::kLocalNameSize] = {};
     if (!start.player.empty())
         ZUtf8ToCp949(start.player.c_str(), name, sizeof name);
-    if (!device->Init(name[0] ? name : nullptr) ||
-        !device->ListConnections() || !device->ConnectTcpIp()) {
+    if (!device->Init(name[0] ? name : nullptr) || !device->ListConnections() ||
+        !device->ConnectTcpIp()) {
         std::fprintf(stderr, "duskhall: the network could not start\n");
         return false;
     }

@@ -10,12 +10,12 @@ class ZWorld;
 // open for friends, or a test), or join one.
 struct ZNetStart {
     bool host = false;
-    std::string join;          // a text of the session's label, or a host's address
-    std::string player;        // the local player's name; empty keeps the device's
-    std::string queryAddress;  // where the session query goes; empty keeps the device's
-    int32_t port = -1;         // the host's game port; -1 keeps the device's
+    std::string join;         // a text of the session's label, or a host's address
+    std::string player;       // the local player's name; empty keeps the device's
+    std::string queryAddress; // where the session query goes; empty keeps the device's
+    int32_t port = -1;        // the host's game port; -1 keeps the device's
     int32_t discoveryPort = -1;
-    int32_t startPlayers = 0;  // a host starts the game once this many players are in
+    int32_t startPlayers = 0; // a host starts the game once this many players are in
     uint32_t findTimeoutMs = 5000;
 
     bool Wanted() const { return host || !join.empty(); }

@@ -9,9 +9,10 @@
 constexpr size_t kSaveDescriptionSize = 64;
 constexpr size_t kSaveTextCapacity = 1048576; // the text and its terminator
 
-// Writes a save file, each line ended by a carriage return and a line feed, so that an old file of the name survives any failure: the whole content
-// goes to a temporary file beside it, is flushed to disk and only then renamed over it. Creates
-// the file's folder when it is missing. False with the reason when anything failed.
+// Writes a save file, each line ended by a carriage return and a line feed, so that an old file of
+// the name survives any failure: the whole content goes to a temporary file beside it, is flushed
+// to disk and only then renamed over it. Creates the file's folder when it is missing. False with
+// the reason when anything failed.
 bool ZWriteSaveFile(const char* path, const char* text, size_t length, std::string& reason);
 
 // Reads a save file (disk or pack) into text, NUL-terminated. Files too short to hold a

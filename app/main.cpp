@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "duskhall: %s: %s\n", options.fileLog.c_str(), reason.c_str());
         return 2;
     }
+    // So is the statistics file, written at the end of the run.
+    if (!options.stats.empty())
+        options.stats = ZFullPath(options.stats);
     // Everything, the pack and the plug-ins included, is read relative to the game's folder.
     if (!options.dataDir.empty() && !ZChangeFolder(options.dataDir.c_str(), &reason)) {
         std::fprintf(stderr, "duskhall: %s: %s\n", options.dataDir.c_str(), reason.c_str());

@@ -2,12 +2,25 @@
 
 #include <chrono>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 
 uint32_t ZTimeGetTime() {
     using namespace std::chrono;
     return static_cast<uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+double ZSecondsNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t ZPeakResidentBytes() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024; // reported in KiB
 }
 
 void ZSleepMilliseconds(uint32_t milliseconds) {

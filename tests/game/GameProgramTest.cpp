@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -248,6 +249,36 @@ TEST_F(GameProgram, FileLogShowsWhatTheDemoReadsAndWrites) {
     // A log that cannot be made stops the game before it starts.
     EXPECT_EQ(RunGame("--frames 1 --file-log '" + dir.File("no/such/folder/files.txt") + "'"), 2);
     EXPECT_NE(Err().find("no/such/folder/files.txt"), std::string::npos);
+}
+
+// The frame-time file of a short run: one line per update, a line per frame, and the summary
+// with its percentiles in order and the peak memory.
+TEST_F(GameProgram, StatsFileSummarisesTheRun) {
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 40 --stats stats.txt"),
+              0)
+        << Err();
+    const std::string text = ReadFile(dir.File("stats.txt"));
+    EXPECT_NE(text.find("\nload start "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nupdate 40 "), std::string::npos);
+    EXPECT_EQ(text.find("\nupdate 41 "), std::string::npos);
+    EXPECT_NE(text.find("\nframe 1 updates "), std::string::npos);
+    const size_t at = text.rfind("summary ");
+    ASSERT_NE(at, std::string::npos) << text;
+    size_t updates = 0, frames = 0;
+    double median = 0, p95 = 0, p99 = 0;
+    long long peak = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at,
+                          "summary updates %zu frames %zu frame_median %lf frame_p95 %lf "
+                          "frame_p99 %lf work_median %*f work_p95 %*f work_p99 %*f "
+                          "update_median %*f update_p99 %*f peak_memory_kib %lld",
+                          &updates, &frames, &median, &p95, &p99, &peak),
+              6)
+        << text.substr(at);
+    EXPECT_EQ(updates, 40u);
+    EXPECT_GE(frames, 1u);
+    EXPECT_LE(median, p95);
+    EXPECT_LE(p95, p99);
+    EXPECT_GT(peak, 1000);
 }
 
 TEST_F(GameProgram, DataFolderOption) {
