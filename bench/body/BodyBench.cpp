@@ -12,10 +12,10 @@
 
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchMemory.h"
-#include "body/ZObjBody.h"
 #include "foundation/ZTables.h"
 #include "map/ZWorldMap.h"
 #include "objects/ZObjSchool.h"
+#include "tests/body/BodyFixture.h"
 #include "world/ZWorld.h"
 
 namespace {
@@ -26,20 +26,11 @@ constexpr float kUpdate = 1.0f / 60.0f;
 constexpr float kWalkSpeed = 41.6f; // the player's walk
 constexpr float kDegree = 364.0889f;
 
-// A body of the player's build that walks ahead and turns away when it stops getting anywhere.
-class Walker : public ZObjBody {
+// A body of the player's build that walks ahead, turns away when it stops getting anywhere, and
+// is met by the others' sweeps.
+class Walker : public dusk::test::TestWalker {
   public:
-    Walker() {
-        SetFlags(kFlagUpdate | kFlagDrawMain | kFlagTraced, 0);
-        for (float h : {0.0f, 6.4f, 32.096f}) {
-            const float at[3] = {0.0f, h, 0.0f};
-            AddSphere(at, 8.0f);
-        }
-        NormaliseSpheres();
-        UseBoxForSweeps(true);
-        SetGravity(true);
-        stepUp = true;
-    }
+    Walker() { SetFlags(Flags() | kFlagTraced, 0); }
     void PreUpdate(float dt) override {
         float forward[3];
         GetForwardAxis(forward);
@@ -55,12 +46,12 @@ class Walker : public ZObjBody {
 };
 
 // The map's level in a world, with bodies standing on its floors around the start.
-struct BodyWorld {
+struct MapWorld {
     ZWorld world;
     ZObjSchool* level = nullptr;
     std::vector<Walker*> walkers;
 
-    explicit BodyWorld(int count) {
+    explicit MapWorld(int count) {
         ZBuildSharedTables();
         ZObjSchool prototype;
         level = dynamic_cast<ZObjSchool*>(prototype.Create(("*map " + kMap).c_str()));
@@ -97,7 +88,7 @@ void BM_FiftyBodiesUpdate(benchmark::State& state) {
     if (!zbench::HaveOutsideData(state))
         return;
     zbench::ResetPeak();
-    BodyWorld w(static_cast<int>(state.range(0)));
+    MapWorld w(static_cast<int>(state.range(0)));
     if (int(w.walkers.size()) < state.range(0)) {
         state.SkipWithError("the map has no room for the bodies");
         return;
@@ -135,7 +126,7 @@ BENCHMARK(BM_FiftyBodiesUpdate)->Arg(50)->Arg(1)->Unit(benchmark::kMicrosecond);
 // One collide-and-slide move of a walking step (up to five sweeps of the three spheres each,
 // with the step-up) from points around the start, beside one sphere's sweep of the same step.
 struct Steps {
-    BodyWorld w{1};
+    MapWorld w{1};
     std::vector<float> from, move;
     Steps() {
         if (!w.level)
@@ -155,7 +146,8 @@ struct Steps {
     }
 };
 
-void BM_SlideMove(benchmark::State& state) {
+// Runs one move per iteration through `one` (the body, the start, the move), the steps in turn.
+template <typename Move> void EachStep(benchmark::State& state, Move one) {
     if (!zbench::HaveOutsideData(state))
         return;
     static Steps steps;
@@ -163,33 +155,27 @@ void BM_SlideMove(benchmark::State& state) {
         state.SkipWithError("the map has no room for a body");
         return;
     }
-    Walker* body = steps.w.walkers[0];
     size_t i = 0;
-    float made[3];
     for (auto _ : state) {
         const size_t k = 3 * (i++ & 1023);
-        body->SlideMove(&steps.from[k], &steps.move[k], 0, made);
-        benchmark::DoNotOptimize(made);
+        one(*steps.w.walkers[0], &steps.from[k], &steps.move[k]);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SlideMove(benchmark::State& state) {
+    EachStep(state, [](Walker& body, const float* from, const float* move) {
+        float made[3];
+        body.SlideMove(from, move, 0, made);
+        benchmark::DoNotOptimize(made);
+    });
 }
 BENCHMARK(BM_SlideMove);
 
 void BM_SphereSweep(benchmark::State& state) {
-    if (!zbench::HaveOutsideData(state))
-        return;
-    static Steps steps;
-    if (steps.w.walkers.empty()) {
-        state.SkipWithError("the map has no room for a body");
-        return;
-    }
-    size_t i = 0;
-    for (auto _ : state) {
-        const size_t k = 3 * (i++ & 1023);
-        benchmark::DoNotOptimize(
-            steps.w.world.Trace(&steps.from[k], &steps.move[k], nullptr, nullptr, 8.0f, nullptr));
-    }
-    state.SetItemsProcessed(state.iterations());
+    EachStep(state, [](Walker& body, const float* from, const float* move) {
+        benchmark::DoNotOptimize(body.World()->Trace(from, move, nullptr, nullptr, 8.0f, nullptr));
+    });
 }
 BENCHMARK(BM_SphereSweep);
 
