@@ -185,6 +185,16 @@ TEST(SfxmakeRender, TheSameDescriptionRendersTheSameSamples) {
         ASSERT_TRUE(v >= -32767 && v <= 32767);
 }
 
+TEST(SfxmakeRender, RepeatsThatGrowLouderStillReachTheirPeak) {
+    const std::vector<int16_t> s = sfxmake::Render(
+        One("[sound a.wav]\nlayer = noise\nlength = 0.002\nrepeat = 1000 0.001 4\n"));
+    ASSERT_FALSE(s.empty());
+    int loudest = 0;
+    for (int16_t v : s)
+        loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    EXPECT_NEAR(loudest, 0.8 * 32767, 40);
+}
+
 // The program, as the build runs it, in a folder of its own.
 class SfxmakeProgram : public ::testing::Test {
   protected:

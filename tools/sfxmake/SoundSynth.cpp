@@ -154,7 +154,8 @@ std::vector<int16_t> Render(const Sound& sound) {
     for (const Layer& l : sound.layers) {
         const double step = l.step > 0 ? l.step : l.length;
         double gain = l.gain;
-        for (int32_t r = 0; r < l.repeat; ++r, gain *= l.repeatGain) {
+        // Repeats that grow louder stop before they overflow; the peak scales the rest anyway.
+        for (int32_t r = 0; r < l.repeat && gain < 1e6; ++r, gain *= l.repeatGain) {
             const double start = l.at + r * l.interval;
             if (l.notes.empty()) {
                 Sounding(l, start, l.freqFrom, gain, rate, noise, mix);
@@ -172,8 +173,11 @@ std::vector<int16_t> Render(const Sound& sound) {
             mix[i] += sound.echoFeedback * mix[i - d];
     }
     double loudest = 0;
-    for (double s : mix)
+    for (double& s : mix) {
+        if (!std::isfinite(s))
+            s = 0; // a filter driven past its limits is silenced, never written as noise
         loudest = std::max(loudest, std::fabs(s));
+    }
     const double scale = sound.peak > 0 && loudest > 0 ? sound.peak / loudest : 1.0;
     // The last two milliseconds fade out, so that a sound cut off by its length does not click.
     const size_t fade = std::min(mix.size(), static_cast<size_t>(rate / 500));
