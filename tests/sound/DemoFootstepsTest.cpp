@@ -73,12 +73,13 @@ class DemoFootsteps : public ::testing::Test {
         scene->Update(kStep);
         player = dynamic_cast<ZObjPlayer*>(scene->FindObject("유저"));
         ASSERT_NE(player, nullptr);
-        // Only the steps are to be heard: the tune and the clock go.
-        for (const char* name : {"음악", "괘종시계"}) {
-            ZObjBase* o = scene->FindObject(name);
-            ASSERT_NE(o, nullptr) << name;
-            scene->DeleteObject(o, true);
-        }
+        // The clock's ticks would be heard everywhere.
+        Remove("괘종시계");
+    }
+    void Remove(const char* name) {
+        ZObjBase* o = scene->FindObject(name);
+        ASSERT_NE(o, nullptr) << name;
+        scene->DeleteObject(o, true);
     }
     void TearDown() override {
         Stop();
@@ -122,7 +123,8 @@ class DemoFootsteps : public ::testing::Test {
 };
 
 TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
-    Play(1.0); // the player lands on the corridor floor (a step) and stands
+    Remove("음악"); // only the steps are to be heard
+    Play(1.0);      // the player lands on the corridor floor (a step) and stands
     const size_t standing = OutputFrame();
     Play(1.0);
     const size_t walking = OutputFrame();
@@ -151,6 +153,18 @@ TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
     EXPECT_LE(steps.size(), 6u);
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_GT(steps[i] - steps[i - 1], 0.4) << "between steps " << i - 1 << " and " << i;
+}
+
+TEST_F(DemoFootsteps, TheTunePlaysQuietly) {
+    Play(2.5); // past the chords' slow rise
+    const size_t from = OutputFrame();
+    Play(1.0);
+    const size_t to = OutputFrame();
+    const std::vector<int16_t> heard = Heard();
+    ASSERT_GT(to, from + AudioTestOutput::kRate / 2);
+    const double level = Rms(heard, 0, from, to - from);
+    EXPECT_GT(level, 100.0) << "the tune is not playing";
+    EXPECT_LT(level, 3500.0) << "the tune is not quiet"; // about a tenth of full scale or less
 }
 
 TEST_F(DemoFootsteps, TheCorridorAndTheClassroomsAreDifferentFloors) {
