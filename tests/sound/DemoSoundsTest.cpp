@@ -111,6 +111,23 @@ TEST(DemoSounds, EveryFloorAndShoeHasItsSteps) {
     EXPECT_EQ(checked, 7 * 3 * 2 * 2);
 }
 
+// Each floor, shoe, gait and foot is a sound of its own, not one file made many times over.
+TEST(DemoSounds, StepsDifferByFloorShoeGaitAndFoot) {
+    std::set<std::string> seen;
+    int files = 0;
+    for (int32_t material = 1; material < 7; ++material)
+        for (const char* shoe : {"남운동", "남구두", "남운동화"})
+            for (const char* gait : {"걷", "달"})
+                for (const char* foot : {"L", "R"}) {
+                    const std::string name = BinDir() + "/data/sound/walk/" + ZFloorWord(material) +
+                                             "_" + shoe + "_" + gait + foot + ".wav";
+                    seen.insert(ReadFile(name));
+                    ++files;
+                }
+    EXPECT_EQ(files, 72);
+    EXPECT_EQ(seen.size(), 72u);
+}
+
 TEST(DemoSounds, EveryModelEventSoundIsMade) {
     int checked = 0;
     for (const char* model :
