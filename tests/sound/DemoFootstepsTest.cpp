@@ -11,6 +11,9 @@
 #include "characters/ZObjPlayer.h"
 #include "devices/ZInputDevice.h"
 #include "devices/ZVideoDevice.h"
+#include "objects/ZObjSoundManager.h"
+#include "objects/ZObjWallClock.h"
+#include "objects/ZTune.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "tests/audio/AudioTestOutput.h"
@@ -155,7 +158,27 @@ TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
         EXPECT_GT(steps[i] - steps[i - 1], 0.4) << "between steps " << i - 1 << " and " << i;
 }
 
+TEST(DemoStart, MakesTheSoundManagerBeforeTheLevelAndAClockAndATune) {
+    ZGameScene scene(nullptr);
+    scene.Update(kStep);
+    scene.Update(kStep);
+    auto* sound = dynamic_cast<ZObjSoundManager*>(scene.FindObject("사운드"));
+    ZObjBase* level = scene.FindObject("배경");
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(level, nullptr);
+    // The world numbers its objects in the order they are made.
+    EXPECT_LT(sound->ObjectId(), level->ObjectId());
+    auto* clock = dynamic_cast<ZObjWallClock*>(scene.FindObject("괘종시계"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_NE(clock->Model(), nullptr);
+    EXPECT_EQ(clock->Type(), ZObjWallClock::kChiming);
+    EXPECT_NE(dynamic_cast<ZTune*>(scene.FindObject("음악")), nullptr);
+}
+
 TEST_F(DemoFootsteps, TheTunePlaysQuietly) {
+    auto* tune = dynamic_cast<ZTune*>(scene->FindObject("음악"));
+    ASSERT_NE(tune, nullptr);
+    EXPECT_STREQ(tune->File(), "data/sound/music/night.adp");
     Play(2.5); // past the chords' slow rise
     const size_t from = OutputFrame();
     Play(1.0);
