@@ -8,6 +8,7 @@
 #include "objects/ZObjScriptTimer.h"
 #include "objects/ZObjSoundManager.h"
 #include "objects/ZObjStaticBody.h"
+#include "objects/ZObjWallClock.h"
 #include "objects/ZTune.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZObjCaption.h"

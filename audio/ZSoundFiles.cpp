@@ -123,6 +123,33 @@ int32_t ZReadAdpcmHeader(ZFile* file, int32_t fileSize, ZAdpcmHeader& out) {
     return kSoundOk;
 }
 
+std::vector<uint8_t> ZWaveFileBytes(const ZWaveFormat& format, const uint8_t* samples,
+                                    uint32_t bytes) {
+    std::vector<uint8_t> out;
+    out.reserve(44 + static_cast<size_t>(bytes));
+    auto put = [&out](uint32_t v, int width) {
+        for (int i = 0; i < width; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    put(36 + bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(format.formatTag, 2);
+    put(format.channels, 2);
+    put(format.samplesPerSec, 4);
+    put(format.avgBytesPerSec, 4);
+    put(format.blockAlign, 2);
+    put(format.bitsPerSample, 2);
+    tag("data");
+    put(bytes, 4);
+    if (bytes)
+        out.insert(out.end(), samples, samples + bytes);
+    return out;
+}
+
 ZWaveFormat ZAdpcmFormat(const ZAdpcmHeader& header) {
     ZWaveFormat f;
     f.formatTag = 1;

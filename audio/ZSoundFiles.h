@@ -18,6 +18,9 @@ struct ZWaveData {
     std::vector<uint8_t> samples;
 };
 int32_t ZReadWave(ZFile* file, ZWaveData& out);
+// The bytes of a plain WAVE file: the "RIFF" header, a 16-byte "fmt " chunk and the "data" chunk.
+std::vector<uint8_t> ZWaveFileBytes(const ZWaveFormat& format, const uint8_t* samples,
+                                    uint32_t bytes);
 
 // The engine's ADPCM file: a 16-byte header (bits per decoded sample, rate, channels, decoded
 // sample count N over all channels) followed by N / 2 bytes of IMA codes.

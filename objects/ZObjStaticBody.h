@@ -25,18 +25,3 @@ class ZObjStaticBody : public ZObjBody {
     float createRot[3] = {0, 0, 0};
     bool alignBox = false;
 };
-
-// A wall clock: a static body that plays ticks and, for type 0, chimes from the world clock.
-class ZObjWallClock : public ZObjStaticBody {
-  public:
-    ZObjBase* Create(const char* args) override;
-    void Save(ZSaveText& out, const char* name) override;
-    void DrawOverlay(ZView* view) override;
-
-    int32_t Type() const { return type; }
-
-  private:
-    void Tick();
-    int32_t type = 0;
-    float nextTick = 0.0f;
-};

@@ -6,6 +6,7 @@
 
 #include "model/ZPetWriter.h"
 #include "objects/ZObjStaticBody.h"
+#include "objects/ZObjWallClock.h"
 #include "script/ZScriptParser.h"
 #include "tests/body/BodyFixture.h"
 #include "world/ZCommands.h"
@@ -177,7 +178,7 @@ TEST(WallClock, ItsCreateLineIsSaved) {
     clock->Save(out, "시계");
     EXPECT_NE(std::strstr(out.Text(), "Create ZObjWallClock \""), nullptr);
     EXPECT_NE(std::strstr(out.Text(), "*pos 1.000 2.000 3.000"), nullptr);
-    EXPECT_NE(std::strstr(out.Text(), "*type 1\" as 시계"), nullptr) << out.Text();
+    EXPECT_NE(std::strstr(out.Text(), "*type 1 *time 79192.00\" as 시계"), nullptr) << out.Text();
 }
 
 } // namespace

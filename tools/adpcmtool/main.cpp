@@ -26,11 +26,6 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 // Writes the whole file or nothing: a failed write leaves no half file behind.
 bool WriteAll(const char* path, const std::vector<uint8_t>& bytes) {
     std::string reason;
@@ -105,22 +100,9 @@ int Decode(const char* in, const char* out) {
     int32_t got = decoder.Decode(samples.data(), header.sampleCount, [f] { return f->GetChar(); });
     samples.resize(static_cast<size_t>(got));
     ZWaveFormat format = ZAdpcmFormat(header);
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> bytes;
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    PutU32(bytes, 36 + dataBytes);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutU32(bytes, 16);
-    PutU16(bytes, format.formatTag);
-    PutU16(bytes, format.channels);
-    PutU32(bytes, format.samplesPerSec);
-    PutU32(bytes, format.avgBytesPerSec);
-    PutU16(bytes, format.blockAlign);
-    PutU16(bytes, format.bitsPerSample);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    PutU32(bytes, dataBytes);
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(samples.data());
-    bytes.insert(bytes.end(), raw, raw + dataBytes);
+    const std::vector<uint8_t> bytes =
+        ZWaveFileBytes(format, reinterpret_cast<const uint8_t*>(samples.data()),
+                       static_cast<uint32_t>(samples.size() * 2));
     return WriteAll(out, bytes) ? 0 : 1;
 }
 

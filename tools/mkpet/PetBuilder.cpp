@@ -413,9 +413,10 @@ class Builder {
 
     bool Box(const Section& s, Shape& shape, int32_t texture) {
         float lo[3], hi[3], slices = 1;
-        int32_t front = texture;
+        int32_t front = texture, back = texture;
         if (!NumbersOf(s, "from", 3, lo, true) || !NumbersOf(s, "to", 3, hi, true) ||
-            !NumbersOf(s, "slices", 1, &slices, false) || !TextureOf(s, "front", front, false))
+            !NumbersOf(s, "slices", 1, &slices, false) || !TextureOf(s, "front", front, false) ||
+            !TextureOf(s, "back", back, false))
             return false;
         for (int k = 0; k < 3; ++k)
             if (lo[k] > hi[k])
@@ -437,16 +438,16 @@ class Builder {
                                       {0, -1, 2, -1, 1}, {1, 1, 0, 1, 2},  {1, -1, 0, 1, 2}};
         for (const Side& side : sides) {
             const int rows = side.vAxis == 1 ? n : 1;
-            AddGrid(shape, 1, rows, side.axis == 2 && side.sign > 0 ? front : texture,
-                    [&](float u, float v, Vec& p, Vec& nrm) {
-                        p[side.axis] = side.sign > 0 ? hi[side.axis] : lo[side.axis];
-                        const float uu = side.uSign > 0 ? u : 1 - u;
-                        p[side.uAxis] = lo[side.uAxis] + uu * (hi[side.uAxis] - lo[side.uAxis]);
-                        // v = 0 at the top (largest y) or at the far end (largest z).
-                        p[side.vAxis] = hi[side.vAxis] - v * (hi[side.vAxis] - lo[side.vAxis]);
-                        nrm = {0, 0, 0};
-                        nrm[side.axis] = side.sign;
-                    });
+            const int32_t sideTexture = side.axis != 2 ? texture : side.sign > 0 ? front : back;
+            AddGrid(shape, 1, rows, sideTexture, [&](float u, float v, Vec& p, Vec& nrm) {
+                p[side.axis] = side.sign > 0 ? hi[side.axis] : lo[side.axis];
+                const float uu = side.uSign > 0 ? u : 1 - u;
+                p[side.uAxis] = lo[side.uAxis] + uu * (hi[side.uAxis] - lo[side.uAxis]);
+                // v = 0 at the top (largest y) or at the far end (largest z).
+                p[side.vAxis] = hi[side.vAxis] - v * (hi[side.vAxis] - lo[side.vAxis]);
+                nrm = {0, 0, 0};
+                nrm[side.axis] = side.sign;
+            });
         }
         return true;
     }
