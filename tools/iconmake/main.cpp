@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "foundation/ZFile.h"
 #include "platform/ZReplaceFile.h"
 #include "render/ZBitmap.h"
 #include "render/ZImageDecoders.h"
 #include "render/ZWadArchive.h"
+#include "tools/picture/ToolPng.h"
 
 namespace {
 
@@ -53,44 +53,6 @@ Rgb Sample(const ZBitmap& image, int32_t x, int32_t y, int32_t size) {
         }
     const float n = float((x1 - x0) * (y1 - y0));
     return {sum.r / n, sum.g / n, sum.b / n};
-}
-
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(v >> shift));
-}
-
-void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    PutBigEndian(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBigEndian(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
-// An 8-bit RGBA PNG.
-bool Png(const std::vector<uint8_t>& rgba, int32_t size, std::vector<uint8_t>& out) {
-    std::vector<uint8_t> raw;
-    for (int32_t y = 0; y < size; ++y) {
-        raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgba.begin() + size_t(y) * size * 4,
-                   rgba.begin() + size_t(y + 1) * size * 4);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-    const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out.assign(signature, signature + sizeof signature);
-    std::vector<uint8_t> header;
-    PutBigEndian(header, uint32_t(size));
-    PutBigEndian(header, uint32_t(size));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
-    Chunk(out, "IHDR", header);
-    Chunk(out, "IDAT", packed);
-    Chunk(out, "IEND", {});
-    return true;
 }
 
 std::unique_ptr<ZBitmap> ReadBmp(const char* path) {
@@ -161,9 +123,9 @@ int main(int argc, char** argv) {
             p[2] = uint8_t(std::min(c.b, 1.0f) * 255.0f + 0.5f);
             p[3] = uint8_t(alpha * 255.0f + 0.5f);
         }
-    std::vector<uint8_t> png;
+    const std::vector<uint8_t> png = toolpng::EncodePng(rgba, size, size, 4);
     std::string reason;
-    if (!Png(rgba, size, png) || !ZReplaceFile(argv[5], png.data(), png.size(), &reason)) {
+    if (png.empty() || !ZReplaceFile(argv[5], png.data(), png.size(), &reason)) {
         std::fprintf(stderr, "iconmake: %s\n",
                      reason.empty() ? "the picture could not be packed" : reason.c_str());
         return 1;
