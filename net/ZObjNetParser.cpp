@@ -8,6 +8,7 @@
 #include "devices/ZInputDevice.h"
 #include "foundation/ZText.h"
 #include "net/ZNetDevice.h"
+#include "net/ZObjMultiUser.h"
 #include "platform/ZClock.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
@@ -209,7 +210,7 @@ void ZObjNetParser::DrainEvents(uint32_t now) {
         switch (e.kind) {
         case znet::kEventPlay:
             if (phase == kChatLobby) {
-                baseOffset = static_cast<int32_t>(LatencyOf(e.sender) + e.time - now);
+                SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now), "start");
                 Message("게임시작", "");
             }
             break;
@@ -235,7 +236,7 @@ void ZObjNetParser::DrainEvents(uint32_t now) {
             }
             break;
         case znet::kEventTimeSync:
-            baseOffset = static_cast<int32_t>(LatencyOf(e.sender) + e.time - now);
+            SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now), "sync");
             break;
         default:
             break;
@@ -271,8 +272,10 @@ void ZObjNetParser::DrainChatIntoLobby() {
 void ZObjNetParser::DrainChat() {
     ZNetDevice* device = Net();
     ZNetChat c;
-    while (device->PopChat(c) > 0)
+    while (device->PopChat(c) > 0) {
+        std::fprintf(stderr, "network: chat %s\n", c.text);
         chat.AddText(c.text);
+    }
     device->ClearChats();
 }
 
@@ -287,6 +290,7 @@ void ZObjNetParser::DrainStates() {
                 peer = &p;
         if (!peer)
             continue;
+        const uint32_t sent = s.time;
         // A send time ahead of this clock: ours is behind the host's; ask it for the time.
         if (static_cast<int32_t>(s.time - now) > 0) {
             s.time = now - static_cast<uint32_t>(peer->latency);
@@ -301,8 +305,59 @@ void ZObjNetParser::DrainStates() {
         }
         peer->last = s;
         peer->arrival = now;
+        if (peer->remote && phase == kGame) {
+            ZNetState owner = s;
+            owner.time = sent; // the owner's own spacing, whatever the fix above made of it
+            MoveFigure(*peer, owner, now + static_cast<uint32_t>(baseOffset));
+        }
     }
     device->ClearStates();
+    FollowFigures();
+}
+
+void ZObjNetParser::SetBaseOffset(int32_t offset, const char* why) {
+    baseOffset = offset;
+    std::fprintf(stderr, "network: base time offset %d ms (%s)\n", offset, why);
+}
+
+// The figure of a remote player appears with its first position in a running game.
+void ZObjNetParser::MoveFigure(ZNetPeer& peer, const ZNetState& s, uint32_t arrivalBase) {
+    auto* figure = world ? dynamic_cast<ZObjMultiUser*>(world->FindById(peer.figure)) : nullptr;
+    if (!figure && world) {
+        char args[160];
+        std::snprintf(args, sizeof args, "*pet %s *pos %.3f %.3f %.3f", kFigureModel,
+                      s.position[0], s.position[1], s.position[2]);
+        figure = dynamic_cast<ZObjMultiUser*>(world->CreateByClass(kFigureClass, args));
+        if (figure) {
+            peer.figure = world->AddObject(figure, false);
+            if (!peer.figure) {
+                delete figure;
+                return;
+            }
+            char name[24];
+            std::snprintf(name, sizeof name, "유저%u", peer.id);
+            world->NameObject(figure, name);
+            figure->SetOwner(peer.id);
+        }
+    }
+    if (figure)
+        figure->OwnerState(s.position, s.time, arrivalBase, peer.latency);
+}
+
+void ZObjNetParser::FollowFigures() {
+    if (!world)
+        return;
+    const uint32_t base = BaseTime();
+    for (const ZNetPeer& p : peers)
+        if (auto* figure = dynamic_cast<ZObjMultiUser*>(world->FindById(p.figure)))
+            figure->FollowAt(base);
+}
+
+void ZObjNetParser::RemoveFigure(ZNetPeer& peer) {
+    if (world && peer.figure)
+        if (ZObjBase* figure = world->FindById(peer.figure))
+            world->DeleteObject(figure, false);
+    peer.figure = 0;
 }
 
 void ZObjNetParser::SendOwnState(uint32_t now) {
@@ -328,6 +383,9 @@ void ZObjNetParser::DrainPlayers(uint32_t now) {
         if (p.kind == znet::kPlayerInSession) {
             if (PeerById(p.id))
                 continue;
+            // A session holds at most this many; whatever claims more is not a player.
+            if (static_cast<int32_t>(peers.size()) >= znet::kMaxPlayers)
+                continue;
             ZNetPeer peer;
             peer.remote = p.remote;
             peer.host = p.host;
@@ -338,6 +396,8 @@ void ZObjNetParser::DrainPlayers(uint32_t now) {
         } else if (p.kind == znet::kPlayerLeft) {
             for (auto it = peers.begin(); it != peers.end(); ++it)
                 if (it->id == p.id) {
+                    std::fprintf(stderr, "network: %s (player %u) left\n", it->name, it->id);
+                    RemoveFigure(*it);
                     peers.erase(it);
                     break;
                 }
