@@ -125,8 +125,11 @@ void ZObjMultiUser::Follow(float dt) {
     if (moving != walking) {
         walking = moving;
         PlayMotion(moving ? kWalk : kStand, 1);
-        if (!moving)
-            std::fprintf(stderr, "network: player %u stands at %.1f %.1f %.1f\n", owner,
-                         physical[0], physical[1], physical[2]);
+        reported = false;
+    }
+    if (!walking && !reported && distance < kStoodDistance) {
+        reported = true;
+        std::fprintf(stderr, "network: player %u stands at %.1f %.1f %.1f\n", owner, goal[0],
+                     goal[1], goal[2]);
     }
 }

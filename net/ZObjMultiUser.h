@@ -19,6 +19,8 @@ class ZObjMultiUser : public ZObjCharacter {
     // when it is farther than kJumpDistance away (a start, a lost minute).
     static constexpr float kCatchUpRate = 10.0f;
     static constexpr float kJumpDistance = 160.0f;
+    // A standing figure this close to its owner's point has arrived.
+    static constexpr float kStoodDistance = 0.5f;
 
     ZObjBase* Create(const char* args) override;
     // A figure comes back with its player, never from a saved game.
@@ -47,5 +49,6 @@ class ZObjMultiUser : public ZObjCharacter {
     ZRemoteMotion path;
     uint32_t followTime = 0;
     bool walking = false;
+    bool reported = true; // its arrival was said on stderr
     uint32_t owner = 0;
 };
