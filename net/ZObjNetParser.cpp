@@ -103,10 +103,13 @@ int32_t ZObjNetParser::LatencyOf(uint32_t id) const {
 }
 
 bool ZObjNetParser::GateOpen(Gate gate, uint32_t now) {
-    const int64_t* table = phase == kChatLobby ? kLobbyGates : phase == kGame ? kGameGates : nullptr;
+    const int64_t* table = phase == kChatLobby ? kLobbyGates
+                           : phase == kGame    ? kGameGates
+                                               : nullptr;
     if (!table || table[gate] < 0)
         return false;
-    const int64_t difference = std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - gates[gate])));
+    const int64_t difference =
+        std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - gates[gate])));
     if (difference <= table[gate])
         return false;
     gates[gate] = now;
@@ -184,7 +187,7 @@ void ZObjNetParser::Update(float dt) {
         DrainChatIntoLobby();
         DrainPlayers(now);
         AnnouncePlayers(now);
-        if (startPlayers > 0 && device->IsHost() &&
+        if (phase == kChatLobby && startPlayers > 0 && device->IsHost() &&
             static_cast<int32_t>(peers.size()) >= startPlayers) {
             Message("기준시간설정", "");
             Message("게임시작", "");
@@ -208,38 +211,41 @@ void ZObjNetParser::DrainEvents(uint32_t now) {
     ZNetEvent e;
     while (device->PopEvent(e)) {
         switch (e.kind) {
-        case znet::kEventPlay:
-            if (phase == kChatLobby) {
-                SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now), "start");
-                Message("게임시작", "");
-            }
-            break;
-        case znet::kEventPing:
-            if (e.target == LocalId()) {
-                ZNetEvent answer = e;
-                answer.target = e.sender;
-                answer.kind = znet::kEventPong;
-                device->SendEvent(0, answer);
-            }
-            break;
-        case znet::kEventPong:
-            for (ZNetPeer& p : peers)
-                if (p.id == e.sender)
-                    p.latency = std::abs(static_cast<int32_t>(now - e.time)) / 2;
-            break;
-        case znet::kEventTimeRequest:
-            if (device->IsHost()) {
-                ZNetEvent sync;
-                sync.target = e.sender;
-                sync.kind = znet::kEventTimeSync;
-                device->SendEvent(0, sync);
-            }
-            break;
-        case znet::kEventTimeSync:
-            SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now), "sync");
-            break;
-        default:
-            break;
+            case znet::kEventPlay:
+                if (phase == kChatLobby) {
+                    // The host's clock is the session's: only the others set theirs by the start.
+                    if (!device->IsHost())
+                        SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now),
+                                      "start");
+                    Message("게임시작", "");
+                }
+                break;
+            case znet::kEventPing:
+                if (e.target == LocalId()) {
+                    ZNetEvent answer = e;
+                    answer.target = e.sender;
+                    answer.kind = znet::kEventPong;
+                    device->SendEvent(0, answer);
+                }
+                break;
+            case znet::kEventPong:
+                for (ZNetPeer& p : peers)
+                    if (p.id == e.sender)
+                        p.latency = std::abs(static_cast<int32_t>(now - e.time)) / 2;
+                break;
+            case znet::kEventTimeRequest:
+                if (device->IsHost()) {
+                    ZNetEvent sync;
+                    sync.target = e.sender;
+                    sync.kind = znet::kEventTimeSync;
+                    device->SendEvent(0, sync);
+                }
+                break;
+            case znet::kEventTimeSync:
+                SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now), "sync");
+                break;
+            default:
+                break;
         }
     }
     device->ClearEvents();
@@ -273,7 +279,13 @@ void ZObjNetParser::DrainChat() {
     ZNetDevice* device = Net();
     ZNetChat c;
     while (device->PopChat(c) > 0) {
-        std::fprintf(stderr, "network: chat %s\n", c.text);
+        // Control bytes of another player's text never reach the terminal.
+        char shown[sizeof c.text];
+        ZCopyText(shown, sizeof shown, c.text);
+        for (char& ch : shown)
+            if (ch && static_cast<unsigned char>(ch) < 0x20)
+                ch = '?';
+        std::fprintf(stderr, "network: chat %s\n", shown);
         chat.AddText(c.text);
     }
     device->ClearChats();
@@ -323,10 +335,13 @@ void ZObjNetParser::SetBaseOffset(int32_t offset, const char* why) {
 // The figure of a remote player appears with its first position in a running game.
 void ZObjNetParser::MoveFigure(ZNetPeer& peer, const ZNetState& s, uint32_t arrivalBase) {
     auto* figure = world ? dynamic_cast<ZObjMultiUser*>(world->FindById(peer.figure)) : nullptr;
+    for (float v : s.position)
+        if (!figure && !(std::fabs(v) <= ZRemoteMotion::kFarthest))
+            return; // no figure is made in no place
     if (!figure && world) {
         char args[160];
-        std::snprintf(args, sizeof args, "*pet %s *pos %.3f %.3f %.3f", kFigureModel,
-                      s.position[0], s.position[1], s.position[2]);
+        std::snprintf(args, sizeof args, "*pet %s *pos %.3f %.3f %.3f", kFigureModel, s.position[0],
+                      s.position[1], s.position[2]);
         figure = dynamic_cast<ZObjMultiUser*>(world->CreateByClass(kFigureClass, args));
         if (figure) {
             peer.figure = world->AddObject(figure, false);

@@ -29,7 +29,13 @@ struct ZNetPeer {
 // the game. Addressed by the lobby screens as "네트워크".
 class ZObjNetParser : public ZObjBase {
   public:
-    enum Phase : uint8_t { kInitial = 0, kMainMenu = 1, kSessionSearch = 2, kChatLobby = 3, kGame = 5 };
+    enum Phase : uint8_t {
+        kInitial = 0,
+        kMainMenu = 1,
+        kSessionSearch = 2,
+        kChatLobby = 3,
+        kGame = 5
+    };
     enum Gate { kGateChat, kGateState, kGatePing, kGatePlayers, kGateTimeSync, kGateCount };
     static constexpr int32_t kInputBytes = 128;
     // The class and model of another player's figure, named "유저" and the player's id.

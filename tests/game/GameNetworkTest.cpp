@@ -159,6 +159,45 @@ TEST(GameNetwork, TwoCopiesFindEachOtherChatSeeEachOtherWalkAndPartCleanly) {
     EXPECT_NE(h.find("network: Guest (player 2) left"), std::string::npos) << h;
 }
 
+// The demo hosting a session, attacked by a hostile peer program of ours with 100,000 malformed
+// and adversarial messages: afterwards it still lets a player in, answers its ping and shows its
+// chat, and ends as asked.
+TEST(GameNetwork, AHostilePeerLeavesTheHostingGamePlaying) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    for (const char* f : {"libgrelmark.so", "duskhall.nop", "data"})
+        fs::create_symlink(BinDir() + "/" + f, dir.File(f));
+    const std::string log = dir.File("host.txt");
+    const std::string status = dir.File("host.status");
+    const std::string host = "cd '" + dir.Path() + "' && (DUSK_REGISTRY='" +
+                             dir.File("registry.ini") + "' ALSOFT_DRIVERS=null timeout 150 '" +
+                             BinDir() +
+                             "/duskhall' --video SoftwareRenderer --mode WindowMode "
+                             "--query 127.0.0.1 --discovery-port " +
+                             std::to_string(FreePort()) +
+                             " --host --port 0 --start-with 2 --player Host --frames 2400 2> '" +
+                             log + "'; echo $? > '" + status + "') &";
+    ASSERT_EQ(std::system(host.c_str()), 0);
+    unsigned port = 0;
+    ASSERT_TRUE(PollFor(
+        [&] {
+            const std::string text = ReadFile(log);
+            const size_t p = text.find(" on port ");
+            return p != std::string::npos &&
+                   std::sscanf(text.c_str() + p, " on port %u", &port) == 1;
+        },
+        120000))
+        << ReadFile(log);
+    const std::string attack = "'" + BinDir() + "/hostile_peer' " + std::to_string(port) +
+                               " 100000 2> '" + dir.File("peer.txt") + "'";
+    const int code = std::system(attack.c_str());
+    EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << ReadFile(dir.File("peer.txt"));
+    ASSERT_TRUE(PollFor([&] { return !ReadFile(status).empty(); }, 150000));
+    EXPECT_EQ(ReadFile(status), "0\n") << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("network: chat <Checker> : still here"), std::string::npos)
+        << ReadFile(log);
+}
+
 TEST(GameNetwork, OptionsRefuseWhatCannotWork) {
     TempDir dir;
     for (const char* arguments :

@@ -327,3 +327,41 @@ TEST(ZObjNetParserTest, NoMoreThanASessionsPlayersAreKept) {
     w.Step();
     EXPECT_EQ(w.parser->Peers().size(), static_cast<size_t>(znet::kMaxPlayers));
 }
+
+namespace {
+
+// A device that reports being the host or not, without a session.
+class SaysHost : public ZNetDevice {
+  public:
+    bool host = false;
+    bool IsHost() override { return host; }
+};
+
+} // namespace
+
+// The host's clock is the session's: a start from another player moves only the others' base
+// time, whatever time it carries.
+TEST(ZObjNetParserTest, OnlyTheOthersTakeTheirBaseTimeFromTheStart) {
+    for (const bool isHost : {false, true}) {
+        ZWorld world;
+        SaysHost device;
+        device.host = isHost;
+        auto* parser = static_cast<ZObjNetParser*>(ZObjNetParser().Create(""));
+        parser->SetDevices(&device, nullptr);
+        world.AddObject(parser, true);
+        world.NameObject(parser, "네트워크");
+        world.SendMessage("네트워크", "네트워크", "켬");
+        world.SendMessage("네트워크", "위치", "채팅로비");
+        ZNetEvent play;
+        play.kind = znet::kEventPlay;
+        play.sender = 9;
+        play.time = ZTimeGetTime() + 100000;
+        device.PushEvent(play);
+        world.Frame(1.0f / 60.0f, 0);
+        EXPECT_EQ(parser->CurrentPhase(), ZObjNetParser::kGame) << isHost;
+        if (isHost)
+            EXPECT_EQ(parser->BaseOffset(), 0);
+        else
+            EXPECT_NEAR(parser->BaseOffset(), 100000, 50);
+    }
+}
