@@ -254,6 +254,14 @@ int32_t ZNetDevice::PlayerCount() const {
     return count;
 }
 
+uint64_t ZNetDevice::TransportBytesSent() const {
+    return transport && transport->host ? transport->host->totalSentData : 0;
+}
+
+uint32_t ZNetDevice::TransportLowestRoundTripMs() const {
+    return transport && transport->hostPeer ? transport->hostPeer->lowestRoundTripTime : 0;
+}
+
 uint32_t ZNetDevice::TransportRoundTripMs() const {
     return transport && transport->hostPeer ? transport->hostPeer->roundTripTime : 0;
 }

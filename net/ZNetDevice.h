@@ -114,6 +114,10 @@ class ZNetDevice : public ZDeviceBase {
     int32_t PlayerCount() const;
     // ENet's smoothed round trip to the host, in milliseconds (0 without a connection).
     uint32_t TransportRoundTripMs() const;
+    // The lowest round trip ENet saw on that connection, and every byte this game put on the
+    // wire, headers, acknowledgements and resends included.
+    uint32_t TransportLowestRoundTripMs() const;
+    uint64_t TransportBytesSent() const;
     const std::vector<ZNetConnection>& Connections() const { return connections; }
 
   private:

@@ -40,7 +40,7 @@ class ZObjNetParser : public ZObjBase {
     static constexpr int32_t kInputBytes = 128;
     // The class and model of another player's figure, named "유저" and the player's id.
     static constexpr const char* kFigureClass = "ZObjMultiUser";
-    static constexpr const char* kFigureModel = "data/model/student.pet";
+    static constexpr const char* kFigureModel = "data/model/student/student.pet";
 
     static constexpr uint32_t kFontFlags = 0x20B00000; // depth test always, additive, no writes
     static constexpr uint32_t kFontColour = 0xFFFFFF00;
