@@ -32,8 +32,8 @@ constexpr int32_t kMaxEventsPerReceive = 4096; // a flood cannot hold the frame 
 constexpr size_t kMaxSessions = 64;
 constexpr uint32_t kQueryIntervalMs = 1000;
 constexpr uint32_t kSessionForgetMs = 5000;
-constexpr uint32_t kPeerTimeoutMinimumMs = 2000;
-constexpr uint32_t kPeerTimeoutMaximumMs = 6000;
+constexpr uint32_t kPeerTimeoutMinimumMs = 5000;
+constexpr uint32_t kPeerTimeoutMaximumMs = 15000;
 
 bool ParseAddress(const char* text, ENetAddress& out, uint16_t defaultPort) {
     char host[64];

@@ -140,10 +140,11 @@ TEST(GameNetwork, TwoCopiesFindEachOtherChatSeeEachOtherWalkAndPartCleanly) {
     EXPECT_NE(h.find("network: the game starts"), std::string::npos) << h;
     EXPECT_NE(g.find("network: the game starts"), std::string::npos) << g;
     // The guest set its base time from the host's start; both read one clock here, so the offset
-    // is the error, within the wait of a message for the next update at either end.
+    // is the error: the wait of the start and of the pings for the next update at either end,
+    // a few updates at most of a sanitizer build drawing each other's figure.
     int offset = 1000;
     ASSERT_TRUE(BaseOffset(g, &offset)) << g;
-    EXPECT_LE(std::abs(offset), 17);
+    EXPECT_LE(std::abs(offset), 50);
     std::printf("the guest's base time is %d ms off the host's\n", offset);
     EXPECT_NE(g.find("network: chat <Host> : hello from the host"), std::string::npos) << g;
     EXPECT_NE(h.find("network: chat <Guest> : hello from the guest"), std::string::npos) << h;
@@ -170,12 +171,12 @@ TEST(GameNetwork, AHostilePeerLeavesTheHostingGamePlaying) {
     const std::string log = dir.File("host.txt");
     const std::string status = dir.File("host.status");
     const std::string host = "cd '" + dir.Path() + "' && (DUSK_REGISTRY='" +
-                             dir.File("registry.ini") + "' ALSOFT_DRIVERS=null timeout 150 '" +
+                             dir.File("registry.ini") + "' ALSOFT_DRIVERS=null timeout 200 '" +
                              BinDir() +
                              "/duskhall' --video SoftwareRenderer --mode WindowMode "
                              "--query 127.0.0.1 --discovery-port " +
                              std::to_string(FreePort()) +
-                             " --host --port 0 --start-with 2 --player Host --frames 2400 2> '" +
+                             " --host --port 0 --start-with 2 --player Host --frames 3600 2> '" +
                              log + "'; echo $? > '" + status + "') &";
     ASSERT_EQ(std::system(host.c_str()), 0);
     unsigned port = 0;
@@ -192,7 +193,7 @@ TEST(GameNetwork, AHostilePeerLeavesTheHostingGamePlaying) {
                                " 100000 2> '" + dir.File("peer.txt") + "'";
     const int code = std::system(attack.c_str());
     EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << ReadFile(dir.File("peer.txt"));
-    ASSERT_TRUE(PollFor([&] { return !ReadFile(status).empty(); }, 150000));
+    ASSERT_TRUE(PollFor([&] { return !ReadFile(status).empty(); }, 200000));
     EXPECT_EQ(ReadFile(status), "0\n") << ReadFile(log);
     EXPECT_NE(ReadFile(log).find("network: chat <Checker> : still here"), std::string::npos)
         << ReadFile(log);

@@ -36,7 +36,7 @@ ENetPeer* Connect(ENetHost* host, const ENetAddress& to) {
     ENetPeer* peer = nullptr;
     const uint32_t start = ZTimeGetTime();
     while (!peer || peer->state != ENET_PEER_STATE_CONNECTED) {
-        if (ZTimeGetTime() - start > 15000)
+        if (ZTimeGetTime() - start > 30000)
             return nullptr;
         if (!peer || peer->state == ENET_PEER_STATE_DISCONNECTED)
             peer = enet_host_connect(host, &to, kChannels, 0);

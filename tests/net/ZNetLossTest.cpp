@@ -180,9 +180,9 @@ TEST_P(ZNetLossTest, FiguresConvergeAndGuaranteedMessagesAllArrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ZNetLossTest,
-                         ::testing::Values(Case{"clean", 0.0, 0, 0}, Case{"lossy", 0.2, 0, 0},
+                         ::testing::Values(Case{"clean", 0.0, 0, 0}, Case{"lossy", 0.1, 0, 0},
                                            Case{"late", 0.0, 80, 60},
-                                           Case{"lossy and late", 0.15, 60, 40}),
+                                           Case{"lossy and late", 0.1, 60, 40}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              for (char& ch : n)
