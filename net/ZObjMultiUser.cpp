@@ -107,6 +107,14 @@ void ZObjMultiUser::Follow(float dt) {
         for (int k = 0; k < 3; ++k)
             next[k] = physical[k] + gap[k] * share;
     }
+    // The owner's point is where its game keeps the player's eyes: the figure stands on the
+    // floor below it, as the body's own gravity would put it.
+    if (!spheres.empty() && world) {
+        const float down[3] = {0.0f, -kFloorSearch, 0.0f};
+        const float f = SweepSphere(spheres[0], next, down, nullptr, nullptr);
+        if (f < 1.0f)
+            next[1] += down[1] * f;
+    }
     // Face where it goes.
     const float dx = next[0] - physical[0], dz = next[2] - physical[2];
     if (dx * dx + dz * dz > 1e-6f) {
@@ -127,7 +135,8 @@ void ZObjMultiUser::Follow(float dt) {
         PlayMotion(moving ? kWalk : kStand, 1);
         reported = false;
     }
-    if (!walking && !reported && distance < kStoodDistance) {
+    const float across = std::sqrt(gap[0] * gap[0] + gap[2] * gap[2]);
+    if (!walking && !reported && across < kStoodDistance) {
         reported = true;
         std::fprintf(stderr, "network: player %u stands at %.1f %.1f %.1f\n", owner, goal[0],
                      goal[1], goal[2]);

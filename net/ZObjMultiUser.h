@@ -19,6 +19,8 @@ class ZObjMultiUser : public ZObjCharacter {
     // when it is farther than kJumpDistance away (a start, a lost minute).
     static constexpr float kCatchUpRate = 10.0f;
     static constexpr float kJumpDistance = 160.0f;
+    // How far below its owner's point the figure looks for the floor.
+    static constexpr float kFloorSearch = 64.0f;
     // A standing figure this close to its owner's point has arrived.
     static constexpr float kStoodDistance = 0.5f;
 

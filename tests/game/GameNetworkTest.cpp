@@ -151,6 +151,7 @@ TEST(GameNetwork, TwoCopiesFindEachOtherChatSeeEachOtherWalkAndPartCleanly) {
     // Each figure stopped where its owner's walk ended.
     float at[3];
     ASSERT_TRUE(LastStand(g, 1, at)) << g;
+    std::printf("the guest saw the host stand at %.1f %.1f %.1f\n", at[0], at[1], at[2]);
     EXPECT_NEAR(at[0], 148.0f, 2.0f);
     EXPECT_NEAR(at[2], 40.0f, 2.0f);
     ASSERT_TRUE(LastStand(h, 2, at)) << h;
