@@ -12,6 +12,13 @@ int32_t Ahead(uint32_t a, uint32_t b) {
 
 } // namespace
 
+// Never further past the newest than the leg's own length: two samples close together would
+// otherwise throw the figure far along their line.
+int32_t ZRemoteMotion::Overshoot(int32_t leg) {
+    const auto most = static_cast<int32_t>(kMaxExtrapolationMs);
+    return leg < most ? leg : most;
+}
+
 const ZRemoteMotion::Sample& ZRemoteMotion::Nth(int32_t i) const {
     return ring[(first + i) % kSamples];
 }
@@ -54,7 +61,7 @@ bool ZRemoteMotion::Leg(uint32_t t, int32_t& a, float& f) const {
     if (leg <= 0 || static_cast<uint32_t>(leg) > kMaxLegMs)
         return false;
     int32_t into = Ahead(from.send, t);
-    const int32_t limit = leg + static_cast<int32_t>(kMaxExtrapolationMs);
+    const int32_t limit = leg + Overshoot(leg);
     if (into > limit)
         into = limit;
     f = static_cast<float>(into) / static_cast<float>(leg);
@@ -84,9 +91,11 @@ float ZRemoteMotion::SpeedAt(uint32_t baseTime) const {
     const uint32_t t = baseTime - static_cast<uint32_t>(offset);
     int32_t a = 0;
     float f = 0.0f;
-    if (!Leg(t, a, f) || f >= 1.0f + static_cast<float>(kMaxExtrapolationMs) /
-                                         static_cast<float>(Ahead(Nth(a).send, Nth(a + 1).send)))
+    if (!Leg(t, a, f))
         return 0.0f;
+    const int32_t leg = Ahead(Nth(a).send, Nth(a + 1).send);
+    if (f >= 1.0f + static_cast<float>(Overshoot(leg)) / static_cast<float>(leg))
+        return 0.0f; // held at the end of its extrapolation
     const Sample& from = Nth(a);
     const Sample& to = Nth(a + 1);
     const float dx = to.position[0] - from.position[0];

@@ -7,8 +7,9 @@
 // spacing, shifted by the smallest transit seen so far (the least delayed sample is the best
 // guess of the clocks' difference), so that late datagrams do not bend the path. A point between
 // two samples is interpolated; past the newest it is extrapolated along the last leg for a
-// bounded time and then held. Callers look a little into the past (kViewDelayMs) so that they
-// mostly interpolate and a figure does not overshoot where its owner stopped.
+// bounded time (at most the leg's own length) and then held. Callers look a little into the past
+// (kViewDelayMs) so that they mostly interpolate and a figure does not overshoot where its owner
+// stopped.
 class ZRemoteMotion {
   public:
     static constexpr int32_t kSamples = 4;
@@ -37,6 +38,7 @@ class ZRemoteMotion {
         uint32_t send; // the owner's clock
     };
     const Sample& Nth(int32_t i) const; // 0 the oldest kept
+    static int32_t Overshoot(int32_t legMs);
     // The leg for owner time t: a <= b, the fraction along it (beyond 1 past the newest).
     bool Leg(uint32_t t, int32_t& a, float& f) const;
 

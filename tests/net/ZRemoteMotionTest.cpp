@@ -35,12 +35,22 @@ TEST(ZRemoteMotionTest, InterpolatesBetweenSamplesAndExtrapolatesForABoundedTime
         {500, 150.0f}, // before the oldest kept sample: stands there (1500 is the oldest)
         {1500, 150.0f}, {1750, 175.0f}, {2999, 299.9f},
         {3000, 300.0f}, {3400, 340.0f}, // along the last leg
-        {3800, 380.0f}, {9000, 380.0f}, // held after 800 ms
+        {3500, 350.0f}, {9000, 350.0f}, // held after one leg's length
     };
     for (const auto& c : cases)
         EXPECT_NEAR(w.XAt(c.ownerTime + 40000), c.x, 0.05f) << c.ownerTime;
     EXPECT_NEAR(w.motion.SpeedAt(42700), 100.0f, 0.01f);
     EXPECT_EQ(w.motion.SpeedAt(49000), 0.0f);
+}
+
+TEST(ZRemoteMotionTest, SamplesCloseTogetherDoNotThrowTheFigureFar) {
+    ZRemoteMotion m;
+    const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    m.Add(a, 1000, 1000, 0);
+    m.Add(b, 1001, 1001, 0); // ten units in a millisecond
+    float out[3];
+    ASSERT_TRUE(m.PositionAt(1800, out));
+    EXPECT_EQ(out[0], 20.0f) << "one leg further at most";
 }
 
 TEST(ZRemoteMotionTest, LateDatagramsKeepTheOwnersSpacing) {
