@@ -1,6 +1,7 @@
 #include "app/ZGameClasses.h"
 
 #include "characters/ZObjPlayer.h"
+#include "net/ZObjMultiUser.h"
 #include "net/ZObjNetParser.h"
 #include "objects/ZObjCamera.h"
 #include "objects/ZObjEventArea.h"
@@ -42,7 +43,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjLara", nullptr},                         // 15 key-steered test character
     {"ZObjFlash", nullptr},                        // 16 flash effect
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
-    {"ZObjMultiUser", nullptr},                  // 18 remote player
+    {"ZObjMultiUser", &Make<ZObjMultiUser>},    // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
     {"ZObjMovie", nullptr},                      // 20 movie playback
     {"ZObjLumStick", nullptr},                   // 21 light stick

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/ZByteReader.h"
 #include "devices/ZDeviceManager.h"
+#include "foundation/ZByteReader.h"
 #include "foundation/ZText.h"
 #include "platform/ZClock.h"
 
@@ -27,11 +27,13 @@ void EnetRelease() {
         enet_deinitialize();
 }
 
-constexpr size_t kMaxPacket = 1024;        // every message of the game is far smaller
+constexpr size_t kMaxPacket = 1024;            // every message of the game is far smaller
 constexpr int32_t kMaxEventsPerReceive = 4096; // a flood cannot hold the frame forever
 constexpr size_t kMaxSessions = 64;
 constexpr uint32_t kQueryIntervalMs = 1000;
 constexpr uint32_t kSessionForgetMs = 5000;
+constexpr uint32_t kPeerTimeoutMinimumMs = 5000;
+constexpr uint32_t kPeerTimeoutMaximumMs = 15000;
 
 bool ParseAddress(const char* text, ENetAddress& out, uint16_t defaultPort) {
     char host[64];
@@ -75,7 +77,7 @@ uint32_t PeerId(ENetPeer* peer) {
 // The ENet objects of one session, owned by the device.
 struct ZNetTransport {
     ENetHost* host = nullptr;
-    ENetPeer* hostPeer = nullptr; // a joined player's connection to the host
+    ENetPeer* hostPeer = nullptr;            // a joined player's connection to the host
     ENetSocket discovery = ENET_SOCKET_NULL; // the host's answering socket
     ENetSocket query = ENET_SOCKET_NULL;     // a searching player's socket
     struct Player {
@@ -130,9 +132,15 @@ ZNetDevice::~ZNetDevice() {
         EnetRelease();
 }
 
-const char* ZNetDevice::GetName() { return "DirectPlay"; }
-const char* ZNetDevice::GetModeList() { return ""; }
-ZMessageHook* ZNetDevice::GetMessageHook() { return nullptr; }
+const char* ZNetDevice::GetName() {
+    return "DirectPlay";
+}
+const char* ZNetDevice::GetModeList() {
+    return "";
+}
+ZMessageHook* ZNetDevice::GetMessageHook() {
+    return nullptr;
+}
 
 bool ZNetDevice::Init(const char* name) {
     if (!Transport())
@@ -202,14 +210,28 @@ bool ZNetDevice::ConnectTcpIp() {
 }
 
 // No IPX or serial transport exists on this system.
-bool ZNetDevice::ConnectIpx() { return false; }
-bool ZNetDevice::ConnectSerial() { return false; }
+bool ZNetDevice::ConnectIpx() {
+    return false;
+}
+bool ZNetDevice::ConnectSerial() {
+    return false;
+}
 
-bool ZNetDevice::HasTcpIp() { return hasTcpIp; }
-bool ZNetDevice::HasIpx() { return hasIpx; }
-bool ZNetDevice::HasSerial() { return hasSerial; }
-bool ZNetDevice::IsHost() { return isHost; }
-int32_t ZNetDevice::SessionCount() { return static_cast<int32_t>(sessions.size()); }
+bool ZNetDevice::HasTcpIp() {
+    return hasTcpIp;
+}
+bool ZNetDevice::HasIpx() {
+    return hasIpx;
+}
+bool ZNetDevice::HasSerial() {
+    return hasSerial;
+}
+bool ZNetDevice::IsHost() {
+    return isHost;
+}
+int32_t ZNetDevice::SessionCount() {
+    return static_cast<int32_t>(sessions.size());
+}
 
 const char* ZNetDevice::SessionLabel(int32_t n) {
     if (n <= 0 || n > SessionCount())
@@ -230,6 +252,14 @@ int32_t ZNetDevice::PlayerCount() const {
             if (transport->host->peers[i].state == ENET_PEER_STATE_CONNECTED)
                 ++count;
     return count;
+}
+
+uint64_t ZNetDevice::TransportBytesSent() const {
+    return transport && transport->host ? transport->host->totalSentData : 0;
+}
+
+uint32_t ZNetDevice::TransportLowestRoundTripMs() const {
+    return transport && transport->hostPeer ? transport->hostPeer->lowestRoundTripTime : 0;
 }
 
 uint32_t ZNetDevice::TransportRoundTripMs() const {
@@ -327,8 +357,10 @@ bool ZNetDevice::HostSession() {
         ENetAddress d = bind;
         d.port = settings.discoveryPort;
         if (enet_socket_bind(t->discovery, &d) != 0) {
-            std::fprintf(stderr, "network: the discovery port %u is taken; players can join by "
-                                 "address only\n", settings.discoveryPort);
+            std::fprintf(stderr,
+                         "network: the discovery port %u is taken; players can join by "
+                         "address only\n",
+                         settings.discoveryPort);
             enet_socket_destroy(t->discovery);
             t->discovery = ENET_SOCKET_NULL;
         }
@@ -369,6 +401,7 @@ bool ZNetDevice::JoinSession(const char* text) {
     t->hostPeer = enet_host_connect(t->host, &to, znet::kChannelCount, 0);
     if (!t->hostPeer)
         return false;
+    enet_peer_timeout(t->hostPeer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
     transport = std::move(t);
     localPlayerId = 0;
     ServiceEvents(settings.joinTimeoutMs, true);
@@ -416,18 +449,18 @@ int32_t ZNetDevice::ServiceEvents(uint32_t timeoutMs, bool untilWelcome) {
         }
         ++handled;
         switch (e.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            OnConnect(e.peer);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            OnDisconnect(e.peer);
-            break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            OnPacket(e.peer, e.channelID, e.packet->data, e.packet->dataLength);
-            enet_packet_destroy(e.packet);
-            break;
-        default:
-            break;
+            case ENET_EVENT_TYPE_CONNECT:
+                OnConnect(e.peer);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                OnDisconnect(e.peer);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                OnPacket(e.peer, e.channelID, e.packet->data, e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+                break;
+            default:
+                break;
         }
         if (untilWelcome && localPlayerId)
             return znet::kOk;
@@ -443,6 +476,8 @@ void ZNetDevice::OnConnect(void* p) {
         enet_peer_disconnect_now(peer, 0);
         return;
     }
+    // A player silent for this long is gone, and its place free for another.
+    enet_peer_timeout(peer, 0, kPeerTimeoutMinimumMs, kPeerTimeoutMaximumMs);
     const uint32_t id = nextPlayerId++;
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
     uint8_t welcome[znet::kWelcomeSize] = {znet::kSessionWelcome};
@@ -526,42 +561,42 @@ void ZNetDevice::Deliver(const ZNetMessage& in, uint32_t realSender, uint8_t cha
     size_t size = 0;
     uint32_t target = 0;
     switch (m.type) {
-    case znet::kTypeEvent:
-        if (fromClient) {
-            if (m.event.kind == znet::kEventTimeSync)
-                return;
-            m.event.sender = realSender;
-        }
-        target = channel == znet::kChannelToOne ? m.event.target : 0;
-        if (!fromClient || target == 0 || target == localPlayerId)
-            PushEvent(m.event);
-        size = ZEncodeNetMessage(m.event, bytes);
-        break;
-    case znet::kTypeChat:
-        PushChat(m.chat);
-        size = ZEncodeNetMessage(m.chat, bytes);
-        break;
-    case znet::kTypeState:
-        if (fromClient)
-            m.state.sender = realSender;
-        PushState(m.state);
-        size = ZEncodeNetMessage(m.state, bytes);
-        break;
-    case znet::kTypePlayer:
-        if (fromClient) {
-            // A player speaks for itself only; who has left is the host's to say.
-            if (m.player.kind == znet::kPlayerLeft)
-                return;
-            m.player.id = realSender;
-            transport->Remember(realSender, m.player.name);
-        }
-        // Only the real host is ever marked as the host.
-        m.player.host = (m.player.id == hostPlayerId) ? 1 : 0;
-        PushPlayer(m.player);
-        size = ZEncodeNetMessage(m.player, bytes);
-        break;
-    default:
-        return;
+        case znet::kTypeEvent:
+            if (fromClient) {
+                if (m.event.kind == znet::kEventTimeSync)
+                    return;
+                m.event.sender = realSender;
+            }
+            target = channel == znet::kChannelToOne ? m.event.target : 0;
+            if (!fromClient || target == 0 || target == localPlayerId)
+                PushEvent(m.event);
+            size = ZEncodeNetMessage(m.event, bytes);
+            break;
+        case znet::kTypeChat:
+            PushChat(m.chat);
+            size = ZEncodeNetMessage(m.chat, bytes);
+            break;
+        case znet::kTypeState:
+            if (fromClient)
+                m.state.sender = realSender;
+            PushState(m.state);
+            size = ZEncodeNetMessage(m.state, bytes);
+            break;
+        case znet::kTypePlayer:
+            if (fromClient) {
+                // A player speaks for itself only; who has left is the host's to say.
+                if (m.player.kind == znet::kPlayerLeft)
+                    return;
+                m.player.id = realSender;
+                transport->Remember(realSender, m.player.name);
+            }
+            // Only the real host is ever marked as the host.
+            m.player.host = (m.player.id == hostPlayerId) ? 1 : 0;
+            PushPlayer(m.player);
+            size = ZEncodeNetMessage(m.player, bytes);
+            break;
+        default:
+            return;
     }
     if (!fromClient || target == localPlayerId)
         return;
@@ -601,20 +636,20 @@ bool ZNetDevice::SendRaw(const uint8_t* bytes, size_t size, uint8_t channel, uin
 int32_t ZNetDevice::SendEvent(uint8_t broadcast, ZNetEvent& m) {
     m.type = znet::kTypeEvent;
     switch (m.kind) {
-    case znet::kEventPlay:
-    case znet::kEventPlayerIn:
-    case znet::kEventPlayerOut:
-    case znet::kEventTimeRequest:
-    case znet::kEventTimeSync:
-        m.sender = localPlayerId;
-        m.time = ZTimeGetTime();
-        break;
-    case znet::kEventPing:
-    case znet::kEventPong:
-        m.sender = localPlayerId;
-        break;
-    default:
-        break;
+        case znet::kEventPlay:
+        case znet::kEventPlayerIn:
+        case znet::kEventPlayerOut:
+        case znet::kEventTimeRequest:
+        case znet::kEventTimeSync:
+            m.sender = localPlayerId;
+            m.time = ZTimeGetTime();
+            break;
+        case znet::kEventPing:
+        case znet::kEventPong:
+            m.sender = localPlayerId;
+            break;
+        default:
+            break;
     }
     if (!transport || !transport->host)
         return znet::kNoInterface;
@@ -658,7 +693,10 @@ int32_t ZNetDevice::SendPlayer(ZNetPlayer& m) {
         return znet::kNoInterface;
     uint8_t bytes[znet::kLargestMessage];
     const size_t size = ZEncodeNetMessage(m, bytes);
-    return SendRaw(bytes, size, znet::kChannelUnreliable, 0) ? znet::kOk : znet::kSendFailed;
+    // A departure is said once: lost, it would leave the player in every list for good.
+    const uint8_t channel =
+        m.kind == znet::kPlayerLeft ? znet::kChannelToAll : znet::kChannelUnreliable;
+    return SendRaw(bytes, size, channel, 0) ? znet::kOk : znet::kSendFailed;
 }
 
 void ZNetDevice::ServiceDiscovery() {
@@ -684,11 +722,19 @@ void ZNetDevice::ServiceDiscovery() {
     }
 }
 
-void ZNetDevice::ClearEvents() { events.Clear(); }
-bool ZNetDevice::PopEvent(ZNetEvent& out) { return events.Pop(out); }
-void ZNetDevice::PushEvent(const ZNetEvent& e) { events.Push(e); }
+void ZNetDevice::ClearEvents() {
+    events.Clear();
+}
+bool ZNetDevice::PopEvent(ZNetEvent& out) {
+    return events.Pop(out);
+}
+void ZNetDevice::PushEvent(const ZNetEvent& e) {
+    events.Push(e);
+}
 
-void ZNetDevice::ClearChats() { chats.Clear(); }
+void ZNetDevice::ClearChats() {
+    chats.Clear();
+}
 int32_t ZNetDevice::PopChat(ZNetChat& out) {
     if (!chats.Pop(out))
         return 0;
@@ -697,11 +743,17 @@ int32_t ZNetDevice::PopChat(ZNetChat& out) {
 void ZNetDevice::PushChat(const ZNetChat& e) {
     ZNetChat c = e;
     c.text[sizeof c.text - 1] = '\0';
-    chats.Push(c);
+    // An empty text would read as an empty ring to whoever drains it.
+    if (c.text[0])
+        chats.Push(c);
 }
 
-void ZNetDevice::ClearStates() { states.Clear(); }
-bool ZNetDevice::PopState(ZNetState& out) { return states.Pop(out); }
+void ZNetDevice::ClearStates() {
+    states.Clear();
+}
+bool ZNetDevice::PopState(ZNetState& out) {
+    return states.Pop(out);
+}
 void ZNetDevice::PushState(const ZNetState& e) {
     ZNetState s = e;
     if (s.sender == 0)
@@ -709,12 +761,46 @@ void ZNetDevice::PushState(const ZNetState& e) {
     states.Push(s);
 }
 
-void ZNetDevice::ClearPlayers() { players.Clear(); }
-bool ZNetDevice::PopPlayer(ZNetPlayer& out) { return players.Pop(out); }
+void ZNetDevice::ClearPlayers() {
+    players.Clear();
+}
+bool ZNetDevice::PopPlayer(ZNetPlayer& out) {
+    return players.Pop(out);
+}
+bool ZNetDevice::Departed(uint32_t id) const {
+    for (uint32_t d : departed)
+        if (d == id && id != 0)
+            return true;
+    return false;
+}
+
 void ZNetDevice::PushPlayer(const ZNetPlayer& e) {
     ZNetPlayer p = e;
     p.remote = p.id != localPlayerId ? 1 : 0;
     p.name[sizeof p.name - 1] = '\0';
+    if (p.kind == znet::kPlayerLeft) {
+        // Ids are never given twice in a session: a late announcement of a departed player is
+        // stale. The departure itself is queued even on a full ring, in place of the oldest
+        // announcement, which comes again within a second.
+        departed[departedNext] = p.id;
+        departedNext = (departedNext + 1) % znet::kQueueSize;
+        if (players.Count() >= znet::kQueueSize) {
+            ZNetQueue<ZNetPlayer> kept;
+            ZNetPlayer q;
+            bool made = false;
+            while (players.Pop(q)) {
+                if (!made && q.kind != znet::kPlayerLeft)
+                    made = true;
+                else
+                    kept.Push(q);
+            }
+            players = kept;
+        }
+        players.Push(p);
+        return;
+    }
+    if (Departed(p.id))
+        return;
     players.Push(p);
 }
 

@@ -18,10 +18,10 @@ constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
 constexpr int32_t kSendFailed = static_cast<int32_t>(0x80004005u);
 
 // ENet channels between a player and the host, which relays between players.
-constexpr uint8_t kChannelToAll = 0;    // guaranteed, for every player
-constexpr uint8_t kChannelToOne = 1;    // guaranteed, for the player named by the event's target
+constexpr uint8_t kChannelToAll = 0;      // guaranteed, for every player
+constexpr uint8_t kChannelToOne = 1;      // guaranteed, for the player named by the event's target
 constexpr uint8_t kChannelUnreliable = 2; // chat, state and player messages, for every player
-constexpr uint8_t kChannelSession = 3;  // the host's welcome: the joiner's player id
+constexpr uint8_t kChannelSession = 3;    // the host's welcome: the joiner's player id
 constexpr uint8_t kChannelCount = 4;
 
 constexpr uint8_t kSessionWelcome = 0x80;
@@ -37,7 +37,7 @@ constexpr size_t kSessionLabelSize = 256;
 struct ZNetSettings {
     // Address the host's sockets bind to; "0.0.0.0" for every interface.
     char bindAddress[64] = "0.0.0.0";
-    uint16_t gamePort = zquery::kDefaultGamePort;       // 0: any free port (tests)
+    uint16_t gamePort = zquery::kDefaultGamePort; // 0: any free port (tests)
     uint16_t discoveryPort = zquery::kDefaultDiscoveryPort;
     // Where FindSessions sends its query: the LAN screen sets the broadcast address; the default
     // stays on this machine.
@@ -55,7 +55,7 @@ struct ZNetSession {
     char label[znet::kSessionLabelSize] = {};
     uint32_t address = 0; // network byte order, as ENet keeps it
     uint16_t port = 0;
-    uint32_t seen = 0;    // clock of the last answer
+    uint32_t seen = 0; // clock of the last answer
 };
 
 struct ZNetTransport;
@@ -67,42 +67,42 @@ struct ZNetTransport;
 class ZNetDevice : public ZDeviceBase {
   public:
     ZNetDevice();
-    ~ZNetDevice() override;                           // 0
-    const char* GetName() override;                   // 1
-    const char* GetModeList() override;               // 2
-    ZMessageHook* GetMessageHook() override;          // 3
-    virtual bool Init(const char* name);              // 4
-    virtual void Shutdown();                          // 5
-    virtual int32_t Receive();                        // 6
+    ~ZNetDevice() override;                                     // 0
+    const char* GetName() override;                             // 1
+    const char* GetModeList() override;                         // 2
+    ZMessageHook* GetMessageHook() override;                    // 3
+    virtual bool Init(const char* name);                        // 4
+    virtual void Shutdown();                                    // 5
+    virtual int32_t Receive();                                  // 6
     virtual int32_t SendEvent(uint8_t broadcast, ZNetEvent& m); // 7
-    virtual int32_t SendState(ZNetState& m);          // 8
-    virtual int32_t SendChat(const char* line);       // 9
-    virtual int32_t SendPlayer(ZNetPlayer& m);        // 10
-    virtual bool ListConnections();                   // 11
-    virtual bool ConnectTcpIp();                      // 12
-    virtual bool ConnectIpx();                        // 13
-    virtual bool ConnectSerial();                     // 14
-    virtual bool FindSessions();                      // 15
-    virtual bool HostSession();                       // 16
-    virtual bool JoinSession(const char* text);       // 17
-    virtual bool HasTcpIp();                          // 18
-    virtual bool HasIpx();                            // 19
-    virtual bool HasSerial();                         // 20
-    virtual bool IsHost();                            // 21
-    virtual int32_t SessionCount();                   // 22
-    virtual const char* SessionLabel(int32_t n);      // 23
-    virtual void ClearEvents();                       // 24
-    virtual bool PopEvent(ZNetEvent& out);            // 25
-    virtual void PushEvent(const ZNetEvent& e);       // 26
-    virtual void ClearChats();                        // 27
-    virtual int32_t PopChat(ZNetChat& out);           // 28
-    virtual void PushChat(const ZNetChat& e);         // 29
-    virtual void ClearStates();                       // 30
-    virtual bool PopState(ZNetState& out);            // 31
-    virtual void PushState(const ZNetState& e);       // 32
-    virtual void ClearPlayers();                      // 33
-    virtual bool PopPlayer(ZNetPlayer& out);          // 34
-    virtual void PushPlayer(const ZNetPlayer& e);     // 35
+    virtual int32_t SendState(ZNetState& m);                    // 8
+    virtual int32_t SendChat(const char* line);                 // 9
+    virtual int32_t SendPlayer(ZNetPlayer& m);                  // 10
+    virtual bool ListConnections();                             // 11
+    virtual bool ConnectTcpIp();                                // 12
+    virtual bool ConnectIpx();                                  // 13
+    virtual bool ConnectSerial();                               // 14
+    virtual bool FindSessions();                                // 15
+    virtual bool HostSession();                                 // 16
+    virtual bool JoinSession(const char* text);                 // 17
+    virtual bool HasTcpIp();                                    // 18
+    virtual bool HasIpx();                                      // 19
+    virtual bool HasSerial();                                   // 20
+    virtual bool IsHost();                                      // 21
+    virtual int32_t SessionCount();                             // 22
+    virtual const char* SessionLabel(int32_t n);                // 23
+    virtual void ClearEvents();                                 // 24
+    virtual bool PopEvent(ZNetEvent& out);                      // 25
+    virtual void PushEvent(const ZNetEvent& e);                 // 26
+    virtual void ClearChats();                                  // 27
+    virtual int32_t PopChat(ZNetChat& out);                     // 28
+    virtual void PushChat(const ZNetChat& e);                   // 29
+    virtual void ClearStates();                                 // 30
+    virtual bool PopState(ZNetState& out);                      // 31
+    virtual void PushState(const ZNetState& e);                 // 32
+    virtual void ClearPlayers();                                // 33
+    virtual bool PopPlayer(ZNetPlayer& out);                    // 34
+    virtual void PushPlayer(const ZNetPlayer& e);               // 35
 
     void SetSettings(const ZNetSettings& s) { settings = s; }
     const ZNetSettings& Settings() const { return settings; }
@@ -114,6 +114,10 @@ class ZNetDevice : public ZDeviceBase {
     int32_t PlayerCount() const;
     // ENet's smoothed round trip to the host, in milliseconds (0 without a connection).
     uint32_t TransportRoundTripMs() const;
+    // The lowest round trip ENet saw on that connection, and every byte this game put on the
+    // wire, headers, acknowledgements and resends included.
+    uint32_t TransportLowestRoundTripMs() const;
+    uint64_t TransportBytesSent() const;
     const std::vector<ZNetConnection>& Connections() const { return connections; }
 
   private:
@@ -126,6 +130,7 @@ class ZNetDevice : public ZDeviceBase {
     void OnDisconnect(void* peer);
     void OnPacket(void* peer, uint8_t channel, const uint8_t* data, size_t size);
     void ServiceDiscovery();
+    bool Departed(uint32_t id) const;
     void ReadAnswers();
     int32_t ServiceEvents(uint32_t timeoutMs, bool untilWelcome);
 
@@ -153,6 +158,8 @@ class ZNetDevice : public ZDeviceBase {
     ZNetQueue<ZNetChat> chats;
     ZNetQueue<ZNetState> states;
     ZNetQueue<ZNetPlayer> players;
+    uint32_t departed[znet::kQueueSize] = {}; // the latest players who left, by id
+    int32_t departedNext = 0;
 };
 
 // Lets the device manager's CreateNetwork make this device.

@@ -31,7 +31,9 @@ class Writer {
     size_t at = 0;
 };
 
-void Terminate(char* field, size_t size) { field[size - 1] = '\0'; }
+void Terminate(char* field, size_t size) {
+    field[size - 1] = '\0';
+}
 
 } // namespace
 
@@ -89,52 +91,52 @@ bool ZDecodeNetMessage(std::span<const uint8_t> bytes, ZNetMessage& out) {
     ZByteReader r(bytes);
     out.type = r.U8();
     switch (out.type) {
-    case znet::kTypeChat:
-        if (bytes.size() != znet::kChatSize)
+        case znet::kTypeChat:
+            if (bytes.size() != znet::kChatSize)
+                return false;
+            out.chat.type = out.type;
+            out.chat.reserved = r.U8();
+            r.Read(out.chat.text, sizeof out.chat.text);
+            Terminate(out.chat.text, sizeof out.chat.text);
+            break;
+        case znet::kTypeState:
+            if (bytes.size() != znet::kStateSize)
+                return false;
+            out.state.type = out.type;
+            r.Skip(3);
+            out.state.sender = r.U32();
+            out.state.time = r.U32();
+            for (float& f : out.state.position)
+                f = r.F32();
+            for (float& f : out.state.velocity)
+                f = r.F32();
+            break;
+        case znet::kTypeEvent:
+            if (bytes.size() != znet::kEventSize)
+                return false;
+            out.event.type = out.type;
+            r.Skip(3);
+            out.event.target = r.U32();
+            out.event.sender = r.U32();
+            out.event.kind = r.U8();
+            r.Skip(3);
+            out.event.time = r.U32();
+            break;
+        case znet::kTypePlayer:
+            if (bytes.size() != znet::kPlayerSize)
+                return false;
+            out.player.type = out.type;
+            out.player.remote = r.U8();
+            out.player.host = r.U8();
+            out.player.kind = r.U8();
+            out.player.id = r.U32();
+            r.Read(out.player.name, sizeof out.player.name);
+            Terminate(out.player.name, sizeof out.player.name);
+            for (uint32_t& v : out.player.reserved)
+                v = r.U32();
+            break;
+        default:
             return false;
-        out.chat.type = out.type;
-        out.chat.reserved = r.U8();
-        r.Read(out.chat.text, sizeof out.chat.text);
-        Terminate(out.chat.text, sizeof out.chat.text);
-        break;
-    case znet::kTypeState:
-        if (bytes.size() != znet::kStateSize)
-            return false;
-        out.state.type = out.type;
-        r.Skip(3);
-        out.state.sender = r.U32();
-        out.state.time = r.U32();
-        for (float& f : out.state.position)
-            f = r.F32();
-        for (float& f : out.state.velocity)
-            f = r.F32();
-        break;
-    case znet::kTypeEvent:
-        if (bytes.size() != znet::kEventSize)
-            return false;
-        out.event.type = out.type;
-        r.Skip(3);
-        out.event.target = r.U32();
-        out.event.sender = r.U32();
-        out.event.kind = r.U8();
-        r.Skip(3);
-        out.event.time = r.U32();
-        break;
-    case znet::kTypePlayer:
-        if (bytes.size() != znet::kPlayerSize)
-            return false;
-        out.player.type = out.type;
-        out.player.remote = r.U8();
-        out.player.host = r.U8();
-        out.player.kind = r.U8();
-        out.player.id = r.U32();
-        r.Read(out.player.name, sizeof out.player.name);
-        Terminate(out.player.name, sizeof out.player.name);
-        for (uint32_t& v : out.player.reserved)
-            v = r.U32();
-        break;
-    default:
-        return false;
     }
     return r.Ok();
 }

@@ -8,6 +8,7 @@
 #include "devices/ZInputDevice.h"
 #include "foundation/ZText.h"
 #include "net/ZNetDevice.h"
+#include "net/ZObjMultiUser.h"
 #include "platform/ZClock.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
@@ -102,10 +103,13 @@ int32_t ZObjNetParser::LatencyOf(uint32_t id) const {
 }
 
 bool ZObjNetParser::GateOpen(Gate gate, uint32_t now) {
-    const int64_t* table = phase == kChatLobby ? kLobbyGates : phase == kGame ? kGameGates : nullptr;
+    const int64_t* table = phase == kChatLobby ? kLobbyGates
+                           : phase == kGame    ? kGameGates
+                                               : nullptr;
     if (!table || table[gate] < 0)
         return false;
-    const int64_t difference = std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - gates[gate])));
+    const int64_t difference =
+        std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - gates[gate])));
     if (difference <= table[gate])
         return false;
     gates[gate] = now;
@@ -183,7 +187,7 @@ void ZObjNetParser::Update(float dt) {
         DrainChatIntoLobby();
         DrainPlayers(now);
         AnnouncePlayers(now);
-        if (startPlayers > 0 && device->IsHost() &&
+        if (phase == kChatLobby && startPlayers > 0 && device->IsHost() &&
             static_cast<int32_t>(peers.size()) >= startPlayers) {
             Message("기준시간설정", "");
             Message("게임시작", "");
@@ -207,38 +211,41 @@ void ZObjNetParser::DrainEvents(uint32_t now) {
     ZNetEvent e;
     while (device->PopEvent(e)) {
         switch (e.kind) {
-        case znet::kEventPlay:
-            if (phase == kChatLobby) {
-                baseOffset = static_cast<int32_t>(LatencyOf(e.sender) + e.time - now);
-                Message("게임시작", "");
-            }
-            break;
-        case znet::kEventPing:
-            if (e.target == LocalId()) {
-                ZNetEvent answer = e;
-                answer.target = e.sender;
-                answer.kind = znet::kEventPong;
-                device->SendEvent(0, answer);
-            }
-            break;
-        case znet::kEventPong:
-            for (ZNetPeer& p : peers)
-                if (p.id == e.sender)
-                    p.latency = std::abs(static_cast<int32_t>(now - e.time)) / 2;
-            break;
-        case znet::kEventTimeRequest:
-            if (device->IsHost()) {
-                ZNetEvent sync;
-                sync.target = e.sender;
-                sync.kind = znet::kEventTimeSync;
-                device->SendEvent(0, sync);
-            }
-            break;
-        case znet::kEventTimeSync:
-            baseOffset = static_cast<int32_t>(LatencyOf(e.sender) + e.time - now);
-            break;
-        default:
-            break;
+            case znet::kEventPlay:
+                if (phase == kChatLobby) {
+                    // The host's clock is the session's: only the others set theirs by the start.
+                    if (!device->IsHost())
+                        SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now),
+                                      "start");
+                    Message("게임시작", "");
+                }
+                break;
+            case znet::kEventPing:
+                if (e.target == LocalId()) {
+                    ZNetEvent answer = e;
+                    answer.target = e.sender;
+                    answer.kind = znet::kEventPong;
+                    device->SendEvent(0, answer);
+                }
+                break;
+            case znet::kEventPong:
+                for (ZNetPeer& p : peers)
+                    if (p.id == e.sender)
+                        p.latency = std::abs(static_cast<int32_t>(now - e.time)) / 2;
+                break;
+            case znet::kEventTimeRequest:
+                if (device->IsHost()) {
+                    ZNetEvent sync;
+                    sync.target = e.sender;
+                    sync.kind = znet::kEventTimeSync;
+                    device->SendEvent(0, sync);
+                }
+                break;
+            case znet::kEventTimeSync:
+                SetBaseOffset(static_cast<int32_t>(LatencyOf(e.sender) + e.time - now), "sync");
+                break;
+            default:
+                break;
         }
     }
     device->ClearEvents();
@@ -271,8 +278,16 @@ void ZObjNetParser::DrainChatIntoLobby() {
 void ZObjNetParser::DrainChat() {
     ZNetDevice* device = Net();
     ZNetChat c;
-    while (device->PopChat(c) > 0)
+    while (device->PopChat(c) > 0) {
+        // Control bytes of another player's text never reach the terminal.
+        char shown[sizeof c.text];
+        ZCopyText(shown, sizeof shown, c.text);
+        for (char& ch : shown)
+            if (ch && static_cast<unsigned char>(ch) < 0x20)
+                ch = '?';
+        std::fprintf(stderr, "network: chat %s\n", shown);
         chat.AddText(c.text);
+    }
     device->ClearChats();
 }
 
@@ -287,6 +302,7 @@ void ZObjNetParser::DrainStates() {
                 peer = &p;
         if (!peer)
             continue;
+        const uint32_t sent = s.time;
         // A send time ahead of this clock: ours is behind the host's; ask it for the time.
         if (static_cast<int32_t>(s.time - now) > 0) {
             s.time = now - static_cast<uint32_t>(peer->latency);
@@ -301,8 +317,62 @@ void ZObjNetParser::DrainStates() {
         }
         peer->last = s;
         peer->arrival = now;
+        if (peer->remote && phase == kGame) {
+            ZNetState owner = s;
+            owner.time = sent; // the owner's own spacing, whatever the fix above made of it
+            MoveFigure(*peer, owner, now + static_cast<uint32_t>(baseOffset));
+        }
     }
     device->ClearStates();
+    FollowFigures();
+}
+
+void ZObjNetParser::SetBaseOffset(int32_t offset, const char* why) {
+    baseOffset = offset;
+    std::fprintf(stderr, "network: base time offset %d ms (%s)\n", offset, why);
+}
+
+// The figure of a remote player appears with its first position in a running game.
+void ZObjNetParser::MoveFigure(ZNetPeer& peer, const ZNetState& s, uint32_t arrivalBase) {
+    auto* figure = world ? dynamic_cast<ZObjMultiUser*>(world->FindById(peer.figure)) : nullptr;
+    for (float v : s.position)
+        if (!figure && !(std::fabs(v) <= ZRemoteMotion::kFarthest))
+            return; // no figure is made in no place
+    if (!figure && world) {
+        char args[160];
+        std::snprintf(args, sizeof args, "*pet %s *pos %.3f %.3f %.3f", kFigureModel, s.position[0],
+                      s.position[1], s.position[2]);
+        figure = dynamic_cast<ZObjMultiUser*>(world->CreateByClass(kFigureClass, args));
+        if (figure) {
+            peer.figure = world->AddObject(figure, false);
+            if (!peer.figure) {
+                delete figure;
+                return;
+            }
+            char name[24];
+            std::snprintf(name, sizeof name, "유저%u", peer.id);
+            world->NameObject(figure, name);
+            figure->SetOwner(peer.id);
+        }
+    }
+    if (figure)
+        figure->OwnerState(s.position, s.time, arrivalBase, peer.latency);
+}
+
+void ZObjNetParser::FollowFigures() {
+    if (!world)
+        return;
+    const uint32_t base = BaseTime();
+    for (const ZNetPeer& p : peers)
+        if (auto* figure = dynamic_cast<ZObjMultiUser*>(world->FindById(p.figure)))
+            figure->FollowAt(base);
+}
+
+void ZObjNetParser::RemoveFigure(ZNetPeer& peer) {
+    if (world && peer.figure)
+        if (ZObjBase* figure = world->FindById(peer.figure))
+            world->DeleteObject(figure, false);
+    peer.figure = 0;
 }
 
 void ZObjNetParser::SendOwnState(uint32_t now) {
@@ -328,6 +398,9 @@ void ZObjNetParser::DrainPlayers(uint32_t now) {
         if (p.kind == znet::kPlayerInSession) {
             if (PeerById(p.id))
                 continue;
+            // A session holds at most this many; whatever claims more is not a player.
+            if (static_cast<int32_t>(peers.size()) >= znet::kMaxPlayers)
+                continue;
             ZNetPeer peer;
             peer.remote = p.remote;
             peer.host = p.host;
@@ -338,6 +411,8 @@ void ZObjNetParser::DrainPlayers(uint32_t now) {
         } else if (p.kind == znet::kPlayerLeft) {
             for (auto it = peers.begin(); it != peers.end(); ++it)
                 if (it->id == p.id) {
+                    std::fprintf(stderr, "network: %s (player %u) left\n", it->name, it->id);
+                    RemoveFigure(*it);
                     peers.erase(it);
                     break;
                 }

@@ -21,6 +21,7 @@ struct ZNetPeer {
     char name[znet::kPlayerNameSize] = {};
     ZNetState last;
     uint32_t arrival = 0;
+    uint32_t figure = 0; // world id of the player's figure in a running game, 0 for none
 };
 
 // Gives the network messages their meaning in the game: the player list with latencies by ping,
@@ -28,9 +29,18 @@ struct ZNetPeer {
 // the game. Addressed by the lobby screens as "네트워크".
 class ZObjNetParser : public ZObjBase {
   public:
-    enum Phase : uint8_t { kInitial = 0, kMainMenu = 1, kSessionSearch = 2, kChatLobby = 3, kGame = 5 };
+    enum Phase : uint8_t {
+        kInitial = 0,
+        kMainMenu = 1,
+        kSessionSearch = 2,
+        kChatLobby = 3,
+        kGame = 5
+    };
     enum Gate { kGateChat, kGateState, kGatePing, kGatePlayers, kGateTimeSync, kGateCount };
     static constexpr int32_t kInputBytes = 128;
+    // The class and model of another player's figure, named "유저" and the player's id.
+    static constexpr const char* kFigureClass = "ZObjMultiUser";
+    static constexpr const char* kFigureModel = "data/model/student/student.pet";
 
     static constexpr uint32_t kFontFlags = 0x20B00000; // depth test always, additive, no writes
     static constexpr uint32_t kFontColour = 0xFFFFFF00;
@@ -80,6 +90,10 @@ class ZObjNetParser : public ZObjBase {
     void TimeSync(uint32_t now);
     void ChatInput(uint32_t now);
     int32_t LatencyOf(uint32_t id) const;
+    void MoveFigure(ZNetPeer& peer, const ZNetState& s, uint32_t arrivalBase);
+    void FollowFigures();
+    void RemoveFigure(ZNetPeer& peer);
+    void SetBaseOffset(int32_t offset, const char* why);
 
     bool active = false;
     uint8_t phase = kInitial;

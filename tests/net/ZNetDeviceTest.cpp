@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 TEST(ZNetDeviceTest, WithoutASessionEverythingReportsFailure) {
     ZNetDevice d;
@@ -92,4 +93,45 @@ TEST(ZNetDeviceTest, NamesAreCutOnCharacterBoundaries) {
         name += "가";
     ASSERT_TRUE(d.Init(name.c_str()));
     EXPECT_EQ(std::strlen(d.LocalName()), 34u);
+}
+
+TEST(ZNetDeviceTest, EmptyChatIsNotQueued) {
+    ZNetDevice d;
+    ZNetChat empty;
+    d.PushChat(empty);
+    ZNetChat line;
+    std::strcpy(line.text, "<a> : b");
+    d.PushChat(line);
+    ZNetChat out;
+    EXPECT_EQ(d.PopChat(out), 7) << "the empty text would have read as an empty ring";
+    EXPECT_EQ(d.PopChat(out), 0);
+}
+
+TEST(ZNetDeviceTest, DeparturesAreNeverLostAndOutdateLaterAnnouncements) {
+    ZNetDevice d;
+    ZNetPlayer in;
+    in.kind = znet::kPlayerInSession;
+    for (uint32_t i = 0; i < znet::kQueueSize; ++i) {
+        in.id = 100 + i;
+        d.PushPlayer(in);
+    }
+    ZNetPlayer left;
+    left.kind = znet::kPlayerLeft;
+    left.id = 7;
+    d.PushPlayer(left); // on a full ring: the oldest announcement gives way
+    in.id = 7;
+    d.PushPlayer(in); // a late announcement of the departed player
+    std::vector<ZNetPlayer> got;
+    ZNetPlayer p;
+    while (d.PopPlayer(p))
+        got.push_back(p);
+    ASSERT_EQ(got.size(), static_cast<size_t>(znet::kQueueSize));
+    EXPECT_EQ(got.front().id, 101u);
+    EXPECT_EQ(got.back().id, 7u);
+    EXPECT_EQ(got.back().kind, znet::kPlayerLeft);
+    // Announcements of other players still come.
+    in.id = 8;
+    d.PushPlayer(in);
+    ASSERT_TRUE(d.PopPlayer(p));
+    EXPECT_EQ(p.id, 8u);
 }

@@ -53,9 +53,15 @@ TEST(ZNetMessagesTest, WrongLengthsAndTypesAreRefused) {
     struct Case {
         uint8_t type;
         size_t size;
-    } cases[] = {{znet::kTypeChat, 151},  {znet::kTypeChat, 153}, {znet::kTypeState, 35},
-                 {znet::kTypeEvent, 36},  {znet::kTypePlayer, 20}, {0, 20},
-                 {5, 52},                 {255, 152},             {znet::kTypeEvent, 1}};
+    } cases[] = {{znet::kTypeChat, 151},
+                 {znet::kTypeChat, 153},
+                 {znet::kTypeState, 35},
+                 {znet::kTypeEvent, 36},
+                 {znet::kTypePlayer, 20},
+                 {0, 20},
+                 {5, 52},
+                 {255, 152},
+                 {znet::kTypeEvent, 1}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.size, 0x41);
         bytes[0] = c.type;

@@ -3,11 +3,11 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
 #include <thread>
-#include <atomic>
 
 #include "platform/ZClock.h"
 
@@ -55,7 +55,8 @@ struct Pair {
     }
     // Drops whatever the start-up queued.
     void Drain() {
-        PollUntil({&host, &guest}, [] { return false; }, 100);
+        PollUntil(
+            {&host, &guest}, [] { return false; }, 100);
         for (ZNetDevice* d : {&host, &guest}) {
             d->ClearEvents();
             d->ClearChats();
@@ -150,25 +151,28 @@ TEST(ZNetSessionTest, SendersCannotLieAboutWhoTheyAre) {
     bool haveState = false, havePing = false;
     std::vector<ZNetPlayer> playersSeen;
     std::vector<ZNetEvent> eventsSeen;
-    PollUntil({&s.host, &s.guest}, [&] {
-        ZNetState st;
-        while (s.host.PopState(st)) {
-            gotState = st;
-            haveState = true;
-        }
-        ZNetEvent ev;
-        while (s.host.PopEvent(ev)) {
-            eventsSeen.push_back(ev);
-            if (ev.kind == znet::kEventPing) {
-                gotPing = ev;
-                havePing = true;
+    PollUntil(
+        {&s.host, &s.guest},
+        [&] {
+            ZNetState st;
+            while (s.host.PopState(st)) {
+                gotState = st;
+                haveState = true;
             }
-        }
-        ZNetPlayer pl;
-        while (s.host.PopPlayer(pl))
-            playersSeen.push_back(pl);
-        return false;
-    }, 300);
+            ZNetEvent ev;
+            while (s.host.PopEvent(ev)) {
+                eventsSeen.push_back(ev);
+                if (ev.kind == znet::kEventPing) {
+                    gotPing = ev;
+                    havePing = true;
+                }
+            }
+            ZNetPlayer pl;
+            while (s.host.PopPlayer(pl))
+                playersSeen.push_back(pl);
+            return false;
+        },
+        300);
     ASSERT_TRUE(haveState);
     EXPECT_EQ(gotState.sender, 2u);
     ASSERT_TRUE(havePing);
@@ -207,13 +211,16 @@ TEST(ZNetSessionTest, AGuestIsToldWhenTheHostGoes) {
     s.Drain();
     s.host.Shutdown();
     ZNetPlayer p;
-    ASSERT_TRUE(PollUntil({&s.guest}, [&] {
-        ZNetPlayer q;
-        while (s.guest.PopPlayer(q))
-            if (q.kind == znet::kPlayerLeft)
-                p = q;
-        return p.kind == znet::kPlayerLeft;
-    }, 15000));
+    ASSERT_TRUE(PollUntil(
+        {&s.guest},
+        [&] {
+            ZNetPlayer q;
+            while (s.guest.PopPlayer(q))
+                if (q.kind == znet::kPlayerLeft)
+                    p = q;
+            return p.kind == znet::kPlayerLeft;
+        },
+        15000));
     EXPECT_EQ(p.id, 1u);
 }
 
@@ -275,7 +282,8 @@ TEST(ZNetSessionTest, AHostilePeerLeavesTheSessionWorking) {
         }
     }
     enet_host_flush(raw);
-    PollUntil({&s.host, &s.guest}, [] { return false; }, 200);
+    PollUntil(
+        {&s.host, &s.guest}, [] { return false; }, 200);
     enet_host_destroy(raw);
     s.Drain();
 

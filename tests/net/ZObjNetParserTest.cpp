@@ -10,6 +10,7 @@
 #include "NetTestSupport.h"
 #include "devices/ZInputDevice.h"
 #include "net/ZNetDevice.h"
+#include "net/ZObjMultiUser.h"
 #include "platform/ZClock.h"
 #include "ui/ZLobbyChat.h"
 #include "ui/ZMessageList.h"
@@ -267,4 +268,100 @@ TEST(ZObjNetParserTest, TwoPlayersMeasureLatencyAndStartTogether) {
     const int64_t difference = static_cast<int64_t>(host.parser->BaseTime()) -
                                static_cast<int64_t>(guest.parser->BaseTime());
     EXPECT_LE(std::llabs(difference), 20);
+}
+
+// In a running game every remote player gets a figure with its first position; the figure walks
+// along the positions its owner sends and goes when the player leaves.
+TEST(ZObjNetParserTest, ARemotePlayersFigureFollowsItsStatesAndGoesWithIt) {
+    ParserWorld w;
+    w.world.RegisterClass(new ZObjMultiUser(), "ZObjMultiUser");
+    w.Say("네트워크", "켬");
+    w.Say("게임시작", "");
+    w.device.PushPlayer(Player(0, znet::kPlayerInSession, "나"));
+    w.device.PushPlayer(Player(5, znet::kPlayerInSession, "친구"));
+    w.Step();
+    EXPECT_EQ(w.world.FindObject("유저5"), nullptr) << "no figure before a position";
+    // Five positions a walk along x sent 500 ms apart, all arriving now: the newest is the least
+    // delayed, so the figure shows the owner 600 ms before it, between the third and the fourth.
+    const uint32_t now = ZTimeGetTime();
+    for (int i = 0; i < 5; ++i) {
+        ZNetState s;
+        s.sender = 5;
+        s.time = now - 2000 + 500 * i;
+        s.position[0] = 100.0f + 50.0f * i;
+        s.position[1] = 24.0f;
+        s.position[2] = 40.0f;
+        w.device.PushState(s);
+    }
+    w.Step(120);
+    auto* figure = dynamic_cast<ZObjMultiUser*>(w.world.FindObject("유저5"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->Owner(), 5u);
+    EXPECT_EQ(figure->Path().SampleCount(), ZRemoteMotion::kSamples);
+    // Time has gone on a little while the updates ran; the walk is at 100 units a second.
+    const float elapsed = static_cast<float>(ZTimeGetTime() - now);
+    const float expected = 100.0f + 50.0f * 2.0f + (1400.0f - 1000.0f + elapsed) * 0.1f;
+    EXPECT_NEAR(figure->PhysicalPosition()[0], expected, 3.0f);
+    EXPECT_NEAR(figure->PhysicalPosition()[2], 40.0f, 0.01f);
+    // Only one figure a player, however many states come.
+    int figures = 0;
+    for (void* o = w.world.Objects().First(); o; o = w.world.Objects().Next())
+        figures += dynamic_cast<ZObjMultiUser*>(static_cast<ZObjBase*>(o)) != nullptr;
+    EXPECT_EQ(figures, 1);
+
+    w.device.PushPlayer(Player(5, znet::kPlayerLeft, "친구"));
+    w.Step(2);
+    EXPECT_EQ(w.world.FindObject("유저5"), nullptr);
+    figures = 0;
+    for (void* o = w.world.Objects().First(); o; o = w.world.Objects().Next())
+        figures += dynamic_cast<ZObjMultiUser*>(static_cast<ZObjBase*>(o)) != nullptr;
+    EXPECT_EQ(figures, 0);
+}
+
+TEST(ZObjNetParserTest, NoMoreThanASessionsPlayersAreKept) {
+    ParserWorld w;
+    w.Say("네트워크", "켬");
+    w.Say("위치", "채팅로비");
+    for (uint32_t id = 1; id <= 40; ++id)
+        w.device.PushPlayer(Player(id, znet::kPlayerInSession, "누구"));
+    w.Step();
+    EXPECT_EQ(w.parser->Peers().size(), static_cast<size_t>(znet::kMaxPlayers));
+}
+
+namespace {
+
+// A device that reports being the host or not, without a session.
+class SaysHost : public ZNetDevice {
+  public:
+    bool host = false;
+    bool IsHost() override { return host; }
+};
+
+} // namespace
+
+// The host's clock is the session's: a start from another player moves only the others' base
+// time, whatever time it carries.
+TEST(ZObjNetParserTest, OnlyTheOthersTakeTheirBaseTimeFromTheStart) {
+    for (const bool isHost : {false, true}) {
+        ZWorld world;
+        SaysHost device;
+        device.host = isHost;
+        auto* parser = static_cast<ZObjNetParser*>(ZObjNetParser().Create(""));
+        parser->SetDevices(&device, nullptr);
+        world.AddObject(parser, true);
+        world.NameObject(parser, "네트워크");
+        world.SendMessage("네트워크", "네트워크", "켬");
+        world.SendMessage("네트워크", "위치", "채팅로비");
+        ZNetEvent play;
+        play.kind = znet::kEventPlay;
+        play.sender = 9;
+        play.time = ZTimeGetTime() + 100000;
+        device.PushEvent(play);
+        world.Frame(1.0f / 60.0f, 0);
+        EXPECT_EQ(parser->CurrentPhase(), ZObjNetParser::kGame) << isHost;
+        if (isHost)
+            EXPECT_EQ(parser->BaseOffset(), 0);
+        else
+            EXPECT_NEAR(parser->BaseOffset(), 100000, 50);
+    }
 }
