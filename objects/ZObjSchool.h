@@ -78,7 +78,9 @@ class ZObjSchool : public ZObjBase {
     float nextGlowCheck = 0.0f;
     bool showWalkNodes = false;
     float lastGlowDraw = 0.0f;
-    float lastFlareDraw = 0.0f;
+    bool glowChecked = false;
+    // Fades and draws the map's light flares for the time since they were last drawn.
+    void DrawGlows(ZView* view);
     std::vector<float> pathBuffer;
     ZLightRecord lightRecord{};
 };
