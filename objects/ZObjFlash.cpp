@@ -20,8 +20,8 @@ constexpr uint32_t kFlareTextureFlags = 0xF800800u;
 // Patches stand off the surface so that they do not fight its depth.
 constexpr float kStandOff = 0.3f;
 // A patch's half size per unit of distance to the lamp.
-constexpr float kCentreSpread = 0.45f;
-constexpr float kSideSpread = 0.35f;
+constexpr float kCentreSpread = 0.25f;
+constexpr float kSideSpread = 0.2f;
 
 float Dot(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -46,10 +46,10 @@ void Cross(const float* a, const float* b, float* out) {
 
 ZObjFlash::ZObjFlash() {
     // The big glow at the lamp, then smaller rings toward and beyond the view's centre.
-    const FlareSprite s[kFlareSprites] = {{0, 0.0f, 24.0f, kFlareColour},
-                                          {1, 0.5f, 6.0f, kFlareColour},
-                                          {2, 1.0f, 10.0f, kFlareColour},
-                                          {1, 1.6f, 4.0f, kFlareColour}};
+    const FlareSprite s[kFlareSprites] = {{0, 0.0f, 9.0f, kFlareColour},
+                                          {1, 0.5f, 2.5f, kFlareColour},
+                                          {2, 1.0f, 4.0f, kFlareColour},
+                                          {1, 1.6f, 1.5f, kFlareColour}};
     std::copy(s, s + kFlareSprites, sprites);
 }
 
