@@ -106,7 +106,8 @@ void ZObjWallPaper::Update(float dt) {
 }
 
 void ZObjWallPaper::Draw(ZView* view) {
-    if (!view || !view->device || !textureCount)
+    // Faded out: nothing to draw (devices without blending would show it whole).
+    if (!view || !view->device || !textureCount || !(alpha > 0.0f))
         return;
     const float w = float(view->device->GetWidth()), h = float(view->device->GetHeight());
     const uint32_t a = alpha >= 1.0f ? 255u : uint32_t(std::max(0.0f, alpha) * 255.0f);
