@@ -46,7 +46,8 @@ void ZBlobShadow::Draw(ZView* view, ZWorld* world, ZObjBase* owner, const float*
     ZHitPlane plane{};
     ZObjBase* hit = owner;
     const float t = world->Trace(from, move, &plane, &hit, 0.0f, owner);
-    if (!(t < 1.0f))
+    // Nothing below within reach, or a start inside solid space (outside the map): no floor.
+    if (!(t < 1.0f) || !(t > 0.0f))
         return;
     hasFloor = true;
     floorHeight = from[1] + move[1] * t;

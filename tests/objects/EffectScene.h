@@ -2,16 +2,20 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/ZFile.h"
 #include "foundation/ZTables.h"
 #include "map/ZMapMakers.h"
+#include "objects/ZObjFlash.h"
 #include "objects/ZObjSchool.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
+#include "tests/objects/EffectTestObjects.h"
 #include "world/ZWorld.h"
 
 class ZVideoDevice;
@@ -24,6 +28,7 @@ class EffectScene {
   public:
     explicit EffectScene(ZVideoDevice* device) {
         ZBuildSharedTables();
+        ZMountPack("duskhall.nop");
         ZInstallMapMakers(renderer);
         renderer.video = device;
         renderer.LoadArchive("data/map/texture/duskhall.wad");
@@ -49,6 +54,7 @@ class EffectScene {
         view.reset();
         renderer.ReleaseAllTextures();
         ZSetCurrentRenderer(nullptr);
+        ZUnmountPacks();
     }
     // The camera at an engine point (y up) looking along a horizontal direction.
     void Look(const float* eye, const float* along) {
@@ -102,5 +108,28 @@ inline void LampFrame(float* frame, const float* at, const float* along) {
                             f[0],    f[1],    f[2],    at[0], at[1], at[2]};
     std::copy(rows, rows + 12, frame);
 }
+
+// Engine coordinates (y up): the corridor runs along x from 0 to 640, 80 wide in z, 80 high.
+constexpr float kLamp[3] = {100, 32, 40};
+constexpr float kTowardEndWall[3] = {-1, 0, 0};
+
+// The school with a flashlight hanging from a holder in the corridor, pointing at its end wall.
+struct FlashScene {
+    explicit FlashScene(ZVideoDevice* device) : scene(device) {
+        holder = new FakeHolder;
+        scene.world.AddObject(holder, true);
+        flash = static_cast<ZObjFlash*>(ZObjFlash().Create(""));
+        scene.world.AddObject(flash, true);
+        scene.world.NameObject(flash, "수위후라시");
+        char args[32];
+        std::snprintf(args, sizeof args, "%u 손", holder->ObjectId());
+        flash->Message("attached", args);
+        Aim(kLamp, kTowardEndWall);
+    }
+    void Aim(const float* at, const float* along) { LampFrame(holder->frame, at, along); }
+    EffectScene scene;
+    FakeHolder* holder = nullptr;
+    ZObjFlash* flash = nullptr;
+};
 
 } // namespace dusk::test

@@ -19,28 +19,6 @@
 namespace dusk::test {
 namespace {
 
-// Engine coordinates (y up): the corridor runs along x from 0 to 640, 80 wide in z, 80 high.
-const float kLamp[3] = {100, 32, 40};
-const float kTowardEndWall[3] = {-1, 0, 0};
-
-struct FlashScene {
-    explicit FlashScene(ZVideoDevice* device) : scene(device) {
-        holder = new FakeHolder;
-        scene.world.AddObject(holder, true);
-        flash = static_cast<ZObjFlash*>(ZObjFlash().Create(""));
-        scene.world.AddObject(flash, true);
-        scene.world.NameObject(flash, "수위후라시");
-        char args[32];
-        std::snprintf(args, sizeof args, "%u 손", holder->ObjectId());
-        flash->Message("attached", args);
-        Aim(kLamp, kTowardEndWall);
-    }
-    void Aim(const float* at, const float* along) { LampFrame(holder->frame, at, along); }
-    EffectScene scene;
-    FakeHolder* holder = nullptr;
-    ZObjFlash* flash = nullptr;
-};
-
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint16_t> pixels;
