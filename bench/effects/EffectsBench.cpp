@@ -97,7 +97,7 @@ void PlainQuads(benchmark::State& state, ZVideoDevice* device) {
     const int32_t texture = SpriteTexture(device);
     ZRandom random(1);
     std::vector<ZVertex> vertices(size_t(kParticles) * 4);
-    const float half = 6.4f; // a 2-unit sprite 100 units away at 90 degrees
+    const float half = 3.2f; // half of a 2-unit sprite 100 units away at 90 degrees
     for (int i = 0; i < kParticles; ++i) {
         const float x = random.NextRange(200, 440), y = random.NextRange(140, 340);
         const float xs[4] = {x - half, x + half, x + half, x - half};
