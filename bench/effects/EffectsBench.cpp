@@ -43,6 +43,14 @@ ZParticleKind ThousandKind() {
     return k;
 }
 
+// An emitter with its thousand particles all living.
+void Fill(ZParticleSystem& system, ZRandom& random) {
+    const float at[3] = {0, 0, 0}, dir[3] = {0, 1, 0}, box[3] = {1e4f, 1e4f, 1e4f};
+    system.Setup(ThousandKind(), at, dir, box, 1.0f);
+    while (system.Living() < kParticles)
+        system.Update(1.0f / 60.0f, random);
+}
+
 // A 32 x 32 white-centred sprite texture.
 int32_t SpriteTexture(ZVideoDevice* device) {
     ZBitmapInfoHeader h{};
@@ -74,11 +82,8 @@ void Particles(benchmark::State& state, ZVideoDevice* device) {
     view->SetCamera(right, up, forward, eye);
     const int32_t texture = SpriteTexture(device);
     ZParticleSystem system;
-    const float at[3] = {0, 0, 0}, dir[3] = {0, 1, 0}, box[3] = {1e4f, 1e4f, 1e4f};
-    system.Setup(ThousandKind(), at, dir, box, 1.0f);
     ZRandom random(1);
-    while (system.Living() < kParticles)
-        system.Update(1.0f / 60.0f, random);
+    Fill(system, random);
     for (auto _ : state) {
         view->BeginFrame(0);
         system.Update(1.0f / 60.0f, random);
@@ -171,11 +176,8 @@ void BM_GLThousandPlainQuads(benchmark::State& state) {
 // The particle step alone, without drawing.
 void BM_ThousandParticlesStep(benchmark::State& state) {
     ZParticleSystem system;
-    const float at[3] = {0, 0, 0}, dir[3] = {0, 1, 0}, box[3] = {1e4f, 1e4f, 1e4f};
-    system.Setup(ThousandKind(), at, dir, box, 1.0f);
     ZRandom random(1);
-    while (system.Living() < kParticles)
-        system.Update(1.0f / 60.0f, random);
+    Fill(system, random);
     for (auto _ : state) {
         system.Update(1.0f / 60.0f, random);
         benchmark::DoNotOptimize(system.Particles().data());
