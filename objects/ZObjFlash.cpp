@@ -83,6 +83,12 @@ void ZObjFlash::OnAttach() {
     }
 }
 
+void ZObjFlash::Save(ZSaveText& out, const char* name) {
+    out.Format("Create ZObjFlash \"\"%s%s\n", name ? " as " : "", name ? name : "");
+    if (name && On())
+        out.Format("Message %s \"켜기\"\n", name);
+}
+
 ZObjBase* ZObjFlash::Holder() const {
     return world && holderId ? world->FindById(holderId) : nullptr;
 }

@@ -42,6 +42,8 @@ class ZObjFlash : public ZObjBase {
 
     ZObjBase* Create(const char* args) override;
     void OnAttach() override;
+    // The light and its switch; the holder hangs it up again from its own save.
+    void Save(ZSaveText& out, const char* name) override;
     int32_t Message(const char* verb, const char* args) override;
     void Draw(ZView* view) override;
 

@@ -15,6 +15,7 @@
 #include "tests/objects/EffectTestObjects.h"
 #include "tests/software/SoftwareTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "world/ZSaveText.h"
 
 namespace dusk::test {
 namespace {
@@ -192,6 +193,27 @@ TEST(ZObjFlash, TheLensFlareShowsOnlyToAViewerInTheBeam) {
     s.scene.DrawFrame();
     Grab(device, "flash_flare_behind_wall");
     EXPECT_FALSE(s.flash->FlareShown());
+}
+
+TEST(ZObjFlash, SavesItselfAndItsSwitch) {
+    ZWorld world;
+    auto* flash = static_cast<ZObjFlash*>(ZObjFlash().Create("ignored"));
+    world.AddObject(flash, true);
+    auto saved = [&](const char* name) {
+        char buffer[256];
+        ZSaveText out(buffer, sizeof buffer);
+        flash->Save(out, name);
+        return std::string(out.Text());
+    };
+    EXPECT_EQ(saved("후라시"), "Create ZObjFlash \"\" as 후라시\n");
+    flash->Message("켜기", "");
+    EXPECT_TRUE(flash->On());
+    EXPECT_EQ(saved("후라시"), "Create ZObjFlash \"\" as 후라시\nMessage 후라시 \"켜기\"\n");
+    EXPECT_EQ(saved(nullptr), "Create ZObjFlash \"\"\n");
+    flash->Message("끄기", "");
+    EXPECT_FALSE(flash->On());
+    flash->Message("흔들기", "1 2 3"); // other verbs change nothing
+    EXPECT_FALSE(flash->On());
 }
 
 TEST(ZObjFlash, ADeletedHolderLeavesTheLightOnNothing) {
