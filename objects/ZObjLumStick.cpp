@@ -101,7 +101,8 @@ int32_t ZObjLumStick::LightValue(float b) {
 
 void ZObjLumStick::Draw(ZView*) {
     const float* at = HolderOrigin();
-    if (!at) {
+    // Without a holder, or empty, the stick gives no light.
+    if (!at || LightValue(brightness) == 0) {
         DropLight();
         return;
     }
