@@ -36,7 +36,7 @@ TEST(LumStickPicture, TheSticksLightFadesAsItEmpties) {
     s.world.AddObject(stick, true);
     auto frame = [&](int updates) {
         for (int i = 0; i < updates; ++i) {
-            s.world.Frame(1.0f / 60.0f, 0);
+            s.world.Frame(0.1f, 0);
             s.DrawFrame();
         }
     };
@@ -66,8 +66,8 @@ TEST(LumStickPicture, TheSticksLightFadesAsItEmpties) {
     };
     struct Moment {
         const char* name;
-        int updates; // since the one before
-    } moments[] = {{"full", 2}, {"after_10s", 600}, {"after_20s", 600}};
+        int updates; // of a tenth of a second, since the one before
+    } moments[] = {{"full", 1}, {"after_10s", 100}, {"after_20s", 100}};
     int64_t previous = INT64_MAX;
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
@@ -78,7 +78,7 @@ TEST(LumStickPicture, TheSticksLightFadesAsItEmpties) {
         previous = added;
     }
     // Thirty seconds from full it is empty: it adds nothing to the picture.
-    frame(660);
+    frame(110);
     EXPECT_EQ(stick->Brightness(), 0.0f);
     EXPECT_EQ(lightOf("empty"), 0);
 }
