@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -125,7 +126,10 @@ const ZParticleKinds& ZParticleKinds::Shared() {
     std::unique_ptr<ZParticleKinds>& table = SharedTable();
     if (!table) {
         table = std::make_unique<ZParticleKinds>();
-        table->Load(kFile);
+        std::string reason;
+        if (!table->Load(kFile, &reason))
+            std::fprintf(stderr, "particles: %s: %s; every emitter uses the default kind\n", kFile,
+                         reason.c_str());
     }
     return *table;
 }

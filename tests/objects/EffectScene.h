@@ -10,6 +10,7 @@
 #include "foundation/ZFile.h"
 #include "foundation/ZTables.h"
 #include "map/ZMapMakers.h"
+#include "model/ZModel.h"
 #include "objects/ZObjFlash.h"
 #include "objects/ZObjSchool.h"
 #include "render/ZCurrentRenderer.h"
@@ -30,6 +31,7 @@ class EffectScene {
         ZBuildSharedTables();
         ZMountPack("duskhall.nop");
         ZInstallMapMakers(renderer);
+        renderer.modelOps = &ZEngineModelOps;
         renderer.video = device;
         renderer.LoadArchive("data/map/texture/duskhall.wad");
         ZSetCurrentRenderer(&renderer);

@@ -5,14 +5,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "body/ZObjBody.h"
+#include "objects/ZObjStaticBody.h"
+#include "objects/ZObjWallPaper.h"
 #include "platform/ZSdlWindow.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "plugin/video/ZD3DDevice.h"
+#include "render/ZBitmap.h"
 #include "tests/objects/EffectScene.h"
 #include "tests/video/VideoPicture.h"
 
@@ -166,6 +171,114 @@ TEST_F(EffectsGL, TheBlobShadowDarkensTheFloorUnderItsBody) {
     body->SetBodyPosition(outside);
     Frame(s, "effects_gl_shadow_gone");
     EXPECT_FALSE(body->Shadow()->HasFloor());
+}
+
+TEST_F(EffectsGL, AWallpaperFadesOverThePicture) {
+    EffectScene s(device.get());
+    ASSERT_NE(s.level, nullptr);
+    const float eye[3] = {48, 32, 40}, ahead[3] = {1, 0, 0};
+    s.Look(eye, ahead);
+    auto* paper =
+        static_cast<ZObjWallPaper*>(ZObjWallPaper().Create("*image data/misc/wallpaper/night.bmp"));
+    s.world.AddObject(paper, true);
+    ASSERT_EQ(paper->TextureCount(), 4);
+    Frame(s, "effects_gl_warm");
+    // The world alone at this moment: the paper switched off for one frame.
+    auto worldNow = [&](const char* name) {
+        paper->Message("끄기", "");
+        const Picture p = Frame(s, name);
+        paper->Message("켜기", "");
+        return p;
+    };
+    paper->Message("켜기", "");
+    paper->Message("값지정", "알파 1");
+    const Picture full = Frame(s, "effects_gl_wallpaper_full");
+    paper->Message("값지정", "델타 -2");
+    for (int i = 0; i < 60; ++i)
+        s.world.Frame(1.0f / 60.0f, 0);
+    EXPECT_NEAR(paper->Alpha(), 0.5f, 1e-3f);
+    const Picture bare = worldNow("effects_gl_wallpaper_none");
+    const Picture half = Frame(s, "effects_gl_wallpaper_half");
+    // The whole picture at full: each quarter shows its quarter of the image (the moon in the
+    // top right, the dark roof line along the bottom), whatever the world behind it.
+    std::unique_ptr<ZBitmap> image = s.renderer.LoadImage("data/misc/wallpaper/night.bmp");
+    ASSERT_NE(image, nullptr);
+    int checked = 0;
+    for (int y = 15; y < 480; y += 30)
+        for (int x = 15; x < 640; x += 30) {
+            const uint8_t* src =
+                image->Row(y * image->Height() / 480) + 3 * (x * image->Width() / 640);
+            const uint8_t* got = full.At(x, y);
+            // Away from stars and window edges, where sampling may pick a neighbour.
+            const int ix = x * image->Width() / 640, iy = y * image->Height() / 480;
+            bool plain = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = std::clamp(ix + dx, 0, image->Width() - 1);
+                    const int ny = std::clamp(iy + dy, 0, image->Height() - 1);
+                    const uint8_t* n = image->Row(ny) + 3 * nx;
+                    plain = plain && std::abs(src[0] - n[0]) + std::abs(src[1] - n[1]) +
+                                             std::abs(src[2] - n[2]) <=
+                                         12;
+                }
+            if (!plain)
+                continue;
+            EXPECT_TRUE(Near(got, src[2], src[1], src[0], 24)) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 250);
+    // Half way out: every pixel half way between the world and the image.
+    int off = 0;
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 7)
+            for (int c = 0; c < 3; ++c) {
+                const int expected = (full.At(x, y)[c] + bare.At(x, y)[c]) / 2;
+                off += std::abs(half.At(x, y)[c] - expected) > 12;
+            }
+    EXPECT_LT(off, 40);
+    // Faded out, the world again, exactly.
+    for (int i = 0; i < 90; ++i)
+        s.world.Frame(1.0f / 60.0f, 0);
+    EXPECT_EQ(paper->Alpha(), 0.0f);
+    const Picture gone = Frame(s, "effects_gl_wallpaper_gone");
+    EXPECT_EQ(MaxDifference(gone, worldNow("effects_gl_wallpaper_world")), 0);
+}
+
+TEST_F(EffectsGL, TheDeskLampsFlareShowsAndTurnGlowPutsItOut) {
+    EffectScene s(device.get());
+    ASSERT_NE(s.level, nullptr);
+    std::unique_ptr<ZObjBase> prototype(new ZObjStaticBody);
+    auto* desk =
+        static_cast<ZObjBody*>(prototype->Create("*pet data/model/desk/desk.pet *pos 120 0.5 200"));
+    ASSERT_NE(desk, nullptr);
+    s.world.AddObject(desk, true);
+    ASSERT_EQ(desk->FlareCount(), 1);
+    // In classroom A, looking at the desk's lamp.
+    const float eye[3] = {60, 36, 200}, ahead[3] = {1, 0, 0};
+    s.Look(eye, ahead);
+    auto run = [&](int updates) {
+        Picture p;
+        for (int i = 0; i < updates; ++i) {
+            s.world.Frame(1.0f / 60.0f, 0);
+            p = Frame(s, "effects_gl_lamp");
+        }
+        return p;
+    };
+    const Picture lit = run(10);
+    SavePng(PictureDir() + "/effects_gl_lamp_on.png", lit);
+    const ZBodyFlare& flare = desk->FlareAt(0);
+    EXPECT_EQ(flare.intensity, 1.0f);
+    float x = 0, y = 0;
+    ASSERT_TRUE(s.Project(flare.position, x, y));
+    const int on = Sum(lit, int(x), int(y));
+    desk->Message("TurnGlow", "off 0");
+    // The off colour is a dim glow: at once, without fading.
+    const Picture dim = run(1);
+    SavePng(PictureDir() + "/effects_gl_lamp_off.png", dim);
+    EXPECT_LT(Sum(dim, int(x), int(y)), on);
+    desk->Message("TurnGlow", "on 0");
+    const Picture again = run(1);
+    EXPECT_NEAR(Sum(again, int(x), int(y)), on, 30);
 }
 
 } // namespace
