@@ -58,6 +58,8 @@ class ZObjSchool : public ZObjBase {
     bool Load(const char* file);
     void ApplyFloorTable();
     void LoadWalkNodes();
+    // Fades and draws the map's light flares for the time since they were last drawn.
+    void DrawGlows(ZView* view);
 
     std::unique_ptr<ZWorldMap> map;
     std::string mapFile;
@@ -79,8 +81,6 @@ class ZObjSchool : public ZObjBase {
     bool showWalkNodes = false;
     float lastGlowDraw = 0.0f;
     bool glowChecked = false;
-    // Fades and draws the map's light flares for the time since they were last drawn.
-    void DrawGlows(ZView* view);
     std::vector<float> pathBuffer;
     ZLightRecord lightRecord{};
 };
