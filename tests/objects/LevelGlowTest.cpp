@@ -44,5 +44,33 @@ TEST(LevelGlow, DrawnOnRequestWithTheScenesOwnView) {
     EXPECT_EQ(device.PixelsDrawn(), before);
 }
 
+TEST(LevelGlow, TheGlowCheckDecidesWhichFlaresShow) {
+    ZSoftwareDevice device(640, 480);
+    EffectScene s(&device);
+    ASSERT_NE(s.level, nullptr);
+    const float eye[3] = {48, 32, 40}, ahead[3] = {1, 0, 0};
+    s.Look(eye, ahead);
+    auto strongest = [&] {
+        float fade = 0.0f;
+        for (size_t l = 0; l < s.level->Map()->Lights().size(); ++l)
+            fade = std::max(fade, s.level->Map()->FlareFade(int32_t(l)));
+        return fade;
+    };
+    auto run = [&](int updates) {
+        for (int i = 0; i < updates; ++i) {
+            s.world.Frame(1.0f / 60.0f, 0);
+            s.DrawFrame();
+        }
+    };
+    // Without the check no light is found unhidden: no flare fades in.
+    s.level->Message("글로우검사", "끄기");
+    run(90);
+    EXPECT_EQ(strongest(), 0.0f);
+    // With it, the next check (within 0.8 s) finds the corridor's lights.
+    s.level->Message("글로우검사", "켜기");
+    run(60);
+    EXPECT_GT(strongest(), 0.9f);
+}
+
 } // namespace
 } // namespace dusk::test
