@@ -13,6 +13,8 @@
 #include "objects/ZObjFlash.h"
 #include "objects/ZObjGas.h"
 #include "objects/ZParticleKinds.h"
+#include "render/ZBitmap.h"
+#include "render/ZRenderer.h"
 #include "tests/support/TestSupport.h"
 
 namespace dusk::test {
@@ -59,8 +61,16 @@ TEST(EffectData, EveryFileTheEffectsOpenIsInTheDemoData) {
             ++fromScript;
         }
     EXPECT_GE(fromScript, 2u) << "the demo shows a wallpaper and particles";
-    for (const std::string& n : names)
+    ZRenderer renderer; // decodes, with no device
+    for (const std::string& n : names) {
         EXPECT_TRUE(Opens(n)) << n << " is missing from the demo data";
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".bmp") == 0) {
+            std::unique_ptr<ZBitmap> image = renderer.LoadImage(n.c_str());
+            ASSERT_NE(image, nullptr) << n << " does not decode";
+            EXPECT_GE(image->Width(), 16) << n;
+            EXPECT_GE(image->Height(), 16) << n;
+        }
+    }
     ZUnmountPacks();
 }
 
