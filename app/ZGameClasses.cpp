@@ -5,11 +5,16 @@
 #include "net/ZObjNetParser.h"
 #include "objects/ZObjCamera.h"
 #include "objects/ZObjEventArea.h"
+#include "objects/ZObjFlash.h"
+#include "objects/ZObjGas.h"
+#include "objects/ZObjLumStick.h"
+#include "objects/ZObjParticle.h"
 #include "objects/ZObjSchool.h"
 #include "objects/ZObjScriptTimer.h"
 #include "objects/ZObjSoundManager.h"
 #include "objects/ZObjStaticBody.h"
 #include "objects/ZObjWallClock.h"
+#include "objects/ZObjWallPaper.h"
 #include "objects/ZTune.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZObjCaption.h"
@@ -30,28 +35,28 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZTune", &Make<ZTune>},                       // 2 sound-playing object
     {"ZObjPlayer", &Make<ZObjPlayer>},             // 3 the player
     {"ZObjSchool", &Make<ZObjSchool>},             // 4 level object: map, floors, waypoints
-    {"ZObjWallPaper", nullptr},                    // 5 wall-paper effect
+    {"ZObjWallPaper", &Make<ZObjWallPaper>},       // 5 wall-paper effect
     {"ZObjConsole", &Make<ZObjConsole>},           // 6 console
     {"ZObjChatBox", &Make<ZObjChatBox>},           // 7 chat box
     {"ZObjNetParser", &Make<ZObjNetParser>},       // 8 network message parser
     {"ZObjGuard", nullptr},                        // 9 the guard
     {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
-    {"ZObjParticle", nullptr},                     // 11 particle effect
+    {"ZObjParticle", &Make<ZObjParticle>},         // 11 particle effect
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
     {"ZObjTitle", nullptr},                        // 13 title and menu screens
     {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
     {"ZObjLara", nullptr},                         // 15 key-steered test character
-    {"ZObjFlash", nullptr},                        // 16 flash effect
+    {"ZObjFlash", &Make<ZObjFlash>},               // 16 flash effect
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", &Make<ZObjMultiUser>},    // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
     {"ZObjMovie", nullptr},                      // 20 movie playback
-    {"ZObjLumStick", nullptr},                   // 21 light stick
+    {"ZObjLumStick", &Make<ZObjLumStick>},       // 21 light stick
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
     {"ZObjDaily", nullptr},                      // 23 diary
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
     {"ZObjNPC", nullptr},                        // 25 non-player character
-    {"ZObjGas", nullptr},                        // 26 gas effect
+    {"ZObjGas", &Make<ZObjGas>},                 // 26 gas effect
     {"ZObjPanel", nullptr},                      // 27 panel
     {"ZObjBag", nullptr},                        // 28 inventory bag
     {"ZObjCompass", nullptr},                    // 29 compass

@@ -64,6 +64,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
         view = renderer->CreateView("perspective");
         SetViewFov(kStartFov);
         view->SetDepthRange(3.2f, 2560.0f);
+        SetSceneView(view);
     }
     ZSetPlayerInput(&playerInput);
     ZGameState& game = ZTheGame();
@@ -80,6 +81,7 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
 
 ZGameScene::~ZGameScene() {
     DestroyPrototypes();
+    SetSceneView(nullptr);
     if (view && renderer)
         renderer->DestroyObject(view);
     view = nullptr;

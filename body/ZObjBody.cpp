@@ -12,6 +12,7 @@
 #include "foundation/ZText.h"
 #include "model/ZFrameOps.h"
 #include "model/ZModel.h"
+#include "render/ZBillboard.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
@@ -69,6 +70,13 @@ ZObjBody::ZObjBody() {
 }
 
 ZObjBody::~ZObjBody() {
+    if (flareSprite) {
+        if (flareSprite->renderer)
+            flareSprite->renderer->DestroyObject(flareSprite);
+        else
+            delete flareSprite;
+        flareSprite = nullptr;
+    }
     if (model) {
         if (ownModel)
             delete model;
@@ -159,8 +167,79 @@ bool ZObjBody::LoadModel(const char* file) {
         if (model->FindNode(name))
             AddBoundBox(name);
     }
+    SetUpEffects();
     Pose(false);
     return true;
+}
+
+void ZObjBody::SetUpEffects() {
+    const ZModelNode* centreNode = model ? model->FindNode("center") : nullptr;
+    flares = ZBodyFlare::FromText(centreNode ? centreNode->text : nullptr);
+    if (!flares.empty() && !flareSprite)
+        if (ZRenderer* r = ZCurrentRenderer())
+            flareSprite = r->LoadBillboard(ZBodyFlare::kSprite, 0);
+    const ZModelNode* shadowNode = model ? model->FindNode("shadow") : nullptr;
+    float box[6];
+    if (!shadowNode || !model->GetNodeWorldBounds("shadow", box))
+        return;
+    int32_t type = 0;
+    GetArg(shadowNode->text, "*type", "%d", &type);
+    if (type == 2)
+        for (int k : {0, 2}) {
+            const float mid = 0.5f * (box[k] + box[3 + k]), half = 0.5f * (box[3 + k] - box[k]);
+            box[k] = mid - 1.25f * half;
+            box[3 + k] = mid + 1.25f * half;
+        }
+    SetShadow(type, box);
+}
+
+void ZObjBody::SetShadow(int32_t type, const float* box) {
+    if ((type == 1 || type == 2) && box)
+        shadow = std::make_unique<ZBlobShadow>(type, box);
+    else
+        shadow.reset();
+}
+
+void ZObjBody::TurnFlare(int32_t index, bool on) {
+    if (index < 0 || index >= FlareCount())
+        return;
+    flares[static_cast<size_t>(index)].Switch(on);
+}
+
+void ZObjBody::Breathe() {
+    const float* head = GetTransform(5);
+    if (!head)
+        head = GetTransform(2);
+    float mouth[3], ahead[3];
+    if (head) {
+        float f[3] = {head[6], head[7], head[8]};
+        NormalizeVector(f);
+        for (int k = 0; k < 3; ++k) {
+            mouth[k] = head[9 + k] + 0.6f * f[k];
+            ahead[k] = f[k];
+        }
+    } else {
+        GetForwardAxis(ahead);
+        NormalizeVector(ahead);
+        for (int k = 0; k < 3; ++k)
+            mouth[k] = displayed[k] + centre[k];
+    }
+    if (!breath)
+        breath = std::make_unique<ZBreathPuffs>();
+    breath->Add(mouth, ahead);
+}
+
+void ZObjBody::DrawEffects(ZView* view) {
+    const float dt = std::max(0.0f, clock - lastEffectsClock);
+    lastEffectsClock = clock;
+    if (shadow)
+        shadow->Draw(view, world, this, displayed, orientation);
+    for (ZBodyFlare& f : flares)
+        f.UpdateAndDraw(view, model, world, this, dt, flareSprite);
+    if (breath) {
+        breath->Advance(dt);
+        breath->Draw(view);
+    }
 }
 
 void ZObjBody::SetBodyPosition(const float* p) {
@@ -631,7 +710,9 @@ void ZObjBody::Update(float dt) {
         RotateSpheres();
         dirty &= static_cast<uint8_t>(~active);
         dirty |= kDirtyLight | kDirtyBounds | kDirtyRegions;
-    } else if (autoSleep && !attachPoint && !gravity && motion.AtEnd()) {
+    } else if (autoSleep && !attachPoint && !gravity && motion.AtEnd() && flares.empty() &&
+               !(breath && !breath->Puffs().empty())) {
+        // Flares and breath keep the body's clock running: they fade with it.
         SetFlags(flags & ~kFlagUpdate, 0);
     }
     Pose(true);
@@ -671,6 +752,8 @@ void ZObjBody::Draw(ZView* view) {
             fadeDirection = 0.0f;
         }
     }
+    // A body without a model still shows its flares, shadow and breath.
+    DrawEffects(view);
     if (!model || alpha <= 0.0f)
         return;
     for (size_t i = 0; i < fades.size();) {
@@ -968,6 +1051,13 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
                                            channel(c[2]));
         }
         dirty |= kDirtyLight;
+    } else if (is("TurnGlow")) {
+        char* end = nullptr;
+        const long index = std::strtol(rest, &end, 10);
+        if (end != rest && index >= 0 && index < FlareCount())
+            TurnFlare(static_cast<int32_t>(index), std::strcmp(word, "on") == 0);
+    } else if (is("입김")) {
+        Breathe();
     } else if (is("디스플레이")) {
         Show(std::strcmp(word, "숨기기") != 0);
     } else if (is("비켜라")) {

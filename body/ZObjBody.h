@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "body/ZBlobShadow.h"
+#include "body/ZBodyFlare.h"
+#include "body/ZBreathPuffs.h"
 #include "body/ZMotionControl.h"
 #include "world/ZObjBase.h"
 
+class ZBillboard;
 class ZModel;
 class ZScriptParser;
 
@@ -119,6 +124,17 @@ class ZObjBody : public ZObjBase {
     float SweepSphere(const Sphere& s, const float* position, const float* move, ZHitPlane* plane,
                       ZObjBase** hit);
 
+    // Light flares on the model's nodes (switched by "TurnGlow"), the blob shadow and the breath.
+    int32_t FlareCount() const { return static_cast<int32_t>(flares.size()); }
+    const ZBodyFlare& FlareAt(int32_t i) const { return flares[static_cast<size_t>(i)]; }
+    void TurnFlare(int32_t index, bool on);
+    // type 1 round, 2 rectangular, anything else none; box in the body's own space.
+    void SetShadow(int32_t type, const float* box);
+    const ZBlobShadow* Shadow() const { return shadow.get(); }
+    // A breath puff from the mouth (the head frame's origin) along the head's forward axis.
+    void Breathe();
+    const ZBreathPuffs* Breath() const { return breath.get(); }
+
     // The body's own clock: seconds of updates since it was made.
     float Clock() const { return clock; }
     ZMotionControl& Motion() { return motion; }
@@ -138,6 +154,8 @@ class ZObjBody : public ZObjBase {
     void ProcessEvents(float from, float to);
     void RefreshNodeBoxes(std::vector<NodeBox>& list);
     void RotateSpheres();
+    void SetUpEffects();
+    void DrawEffects(ZView* view);
     // Files the body again in the area list of where it stands (after its flags changed).
     void Refile();
     void Pose(bool evaluate);
@@ -199,6 +217,12 @@ class ZObjBody : public ZObjBase {
     char script[kNameBytes] = {};
     char openScript[kNameBytes] = {};
     float clock = 0.0f;
+
+    std::vector<ZBodyFlare> flares;
+    ZBillboard* flareSprite = nullptr;
+    std::unique_ptr<ZBlobShadow> shadow;
+    std::unique_ptr<ZBreathPuffs> breath;
+    float lastEffectsClock = 0.0f;
 };
 
 // The floor word of a level material (material modulo 7).

@@ -100,6 +100,8 @@ ZObjPlayer::ZObjPlayer() {
     }
     NormaliseSpheres();
     UseBoxForSweeps(true);
+    const float shadowBox[6] = {-8.0f, 0.32f, -8.0f, 8.0f, 40.096f, 8.0f};
+    SetShadow(1, shadowBox);
     ZCopyText(word, sizeof word, "서있기");
     ZCopyText(cursor, sizeof cursor, kPointer);
     ZScriptValue item;

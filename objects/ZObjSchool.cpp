@@ -20,6 +20,7 @@ constexpr int32_t kFloorEntries = 128;
 constexpr size_t kFloorNameBytes = 64 * 1024;
 constexpr float kGamma = 1.5f;
 constexpr float kGlowDelay = 0.5f;
+constexpr float kGlowCheckDelay = 0.8f;
 const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
 
 } // namespace
@@ -149,7 +150,8 @@ int32_t ZObjSchool::Message(const char* verb, const char* args) {
         NextWord(a, word);
         glowCheck = std::strcmp(word, "켜기") == 0;
     } else if (std::strcmp(verb, "글로우그리기") == 0) {
-        lastGlowDraw = clock;
+        // The number names a renderer: never trusted, the scene's own view draws instead.
+        DrawGlows(world ? world->SceneView() : nullptr);
     } else if (std::strcmp(verb, "RELOAD") == 0) {
         LoadWalkNodes();
     } else if (std::strcmp(verb, "BSPCOM") == 0) {
@@ -161,6 +163,13 @@ int32_t ZObjSchool::Message(const char* verb, const char* args) {
         flashEnd = clock + float(std::atof(a));
     }
     return 0;
+}
+
+void ZObjSchool::DrawGlows(ZView* view) {
+    if (!map || !view || !view->device)
+        return;
+    map->DrawFlares(view, std::max(0.0f, clock - lastGlowDraw));
+    lastGlowDraw = clock;
 }
 
 void ZObjSchool::Update(float dt) {
@@ -185,13 +194,14 @@ void ZObjSchool::Draw(ZView* view) {
     }
     map->SetThunder(int32_t(ThunderLevel()));
     map->Draw(view);
-    if (view) {
+    // The glow visibility check is a trace per light: it runs every 0.8 s, and the first
+    // frame that sees the level.
+    if (view && glowCheck && (clock > nextGlowCheck || !glowChecked)) {
         map->UpdateFlares(view->position);
-        map->DrawFlares(view, clock - lastFlareDraw);
+        nextGlowCheck = clock + kGlowCheckDelay;
+        glowChecked = true;
     }
-    lastFlareDraw = clock;
-    if (glowCheck && clock > nextGlowCheck)
-        nextGlowCheck = clock + 0.8f;
+    DrawGlows(view);
     if (showWalkNodes)
         map->DrawDebugPaths(view);
 }

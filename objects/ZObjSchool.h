@@ -58,6 +58,8 @@ class ZObjSchool : public ZObjBase {
     bool Load(const char* file);
     void ApplyFloorTable();
     void LoadWalkNodes();
+    // Fades and draws the map's light flares for the time since they were last drawn.
+    void DrawGlows(ZView* view);
 
     std::unique_ptr<ZWorldMap> map;
     std::string mapFile;
@@ -78,7 +80,7 @@ class ZObjSchool : public ZObjBase {
     float nextGlowCheck = 0.0f;
     bool showWalkNodes = false;
     float lastGlowDraw = 0.0f;
-    float lastFlareDraw = 0.0f;
+    bool glowChecked = false;
     std::vector<float> pathBuffer;
     ZLightRecord lightRecord{};
 };

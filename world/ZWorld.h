@@ -95,6 +95,11 @@ class ZWorld : public ZObjBase {
     static int32_t RoleMask(int32_t index);
     int32_t FrameValue() const { return frameValue; }
 
+    // The view the scene draws the world with (null when it has none); objects asked to draw
+    // outside a draw pass use it.
+    ZView* SceneView() const { return sceneView; }
+    void SetSceneView(ZView* view) { sceneView = view; }
+
     // The one generator every object and script draws from; a recorded game seeds it.
     ZRandom& Random() { return random; }
 
@@ -128,4 +133,5 @@ class ZWorld : public ZObjBase {
     int32_t delayLimit = 10000;
     ZRandom random;
     ZLightRecord lightResult{};
+    ZView* sceneView = nullptr;
 };
