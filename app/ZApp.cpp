@@ -88,6 +88,12 @@ void ZApp::ResetClock() {
 }
 
 void ZApp::AdaptRate() {
+    if (fixedRate) {
+        idleSeconds = 0.0;
+        updateCount = 0;
+        drawCount = 0;
+        return;
+    }
     if (rate > 10.0f && updateCount > 0 &&
         static_cast<float>(drawCount) / static_cast<float>(updateCount) < 0.85f) {
         int32_t d = rateDivisor + 1;
@@ -142,9 +148,11 @@ void ZApp::WaitUntilDue(double now) {
 }
 
 int32_t ZApp::FrameStep() {
+    // Unpaced, every update is due at once.
+    auto clockNow = [this] { return unpaced ? HUGE_VAL : Now(); };
     for (;;) {
-        double now = Now();
-        if (nextUpdate + 1000.0 < now) {
+        double now = clockNow();
+        if (!unpaced && nextUpdate + 1000.0 < now) {
             // More than a second behind (a stall, a long load): start afresh, no catch-up.
             ResetClock();
             now = nextUpdate;
@@ -175,7 +183,7 @@ int32_t ZApp::FrameStep() {
             ++updateCount;
             if (!running)
                 return 1;
-            now = Now();
+            now = clockNow();
         }
         if (adapted)
             continue;

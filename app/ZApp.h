@@ -44,6 +44,12 @@ class ZApp : public ZMessageHook {
     void ResetClock();
     // Starts the schedule: the clock's current value becomes time 0.
     void StartClock();
+    // A replay keeps the rate it was recorded at, whatever the machine's drawing speed.
+    void SetFixedRate(bool fixed) { fixedRate = fixed; }
+    // Updates run back to back instead of at the clock's pace (replays in tests); the draws still
+    // come after each bounded burst.
+    void SetUnpaced(bool on) { unpaced = on; }
+    bool Unpaced() const { return unpaced; }
 
     static bool Active();
     ZWindowHandle Window() const { return window; }
@@ -81,4 +87,6 @@ class ZApp : public ZMessageHook {
     uint32_t startTime = 0;
     double nextUpdate = 0.0;
     bool windowGl = true;
+    bool fixedRate = false;
+    bool unpaced = false;
 };

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "app/ZApp.h"
-#include "devices/ZDeviceChoice.h"
 #include "app/ZGameOptions.h"
+#include "app/ZRecording.h"
+#include "app/ZStateLog.h"
+#include "devices/ZDeviceChoice.h"
 
 class ZAudioDevice;
 class ZDeviceManager;
 class ZInputDevice;
+class ZInputRecorder;
 class ZNetDevice;
 class ZRenderer;
 class ZVideoDevice;
@@ -27,6 +33,11 @@ class ZGameApp : public ZApp {
 
     const ZDeviceChoice& Choice() const { return choice; }
 
+    // Before Run: reads the recording to replay (or opens the one to make) and the state log,
+    // and chooses the seed of the world's random generator. False with a one-line reason.
+    bool PrepareRecordedPlay(std::string& reason);
+    uint64_t Seed() const { return seed; }
+
   private:
     void ChooseDevices();
 
@@ -42,4 +53,13 @@ class ZGameApp : public ZApp {
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
     ZInputDevice* ime = nullptr;
+
+    // Every update's input passes through here, live or recorded.
+    std::unique_ptr<ZInputRecorder> input;
+    ZRecording recording;
+    bool replaying = false;
+    ZRecordingWriter writer;
+    ZStateLog stateLog;
+    bool seeded = false;
+    uint64_t seed = 0;
 };

@@ -18,6 +18,10 @@ struct ZGameOptions {
     int64_t frames = 0;         // --frames N: updates to run before ending (0: no limit)
     std::vector<int64_t> shots; // --shot N[,M...]: screenshots after these updates
     ZNetStart net;              // --host, --join TEXT and the session settings
+    std::string record;         // --record FILE: write every update's input and the seed
+    std::string replay;         // --replay FILE: play a recording instead of the devices
+    std::string stateLog;       // --state-log FILE: one line per update with the state's hash
+    bool unpaced = false;       // --unpaced: updates back to back, not at the clock's pace
     bool help = false;
     bool version = false;
 };

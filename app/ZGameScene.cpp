@@ -10,6 +10,7 @@
 #include "app/ZGameState.h"
 #include "app/ZLevelMapOption.h"
 #include "app/ZSaveFile.h"
+#include "app/ZStateLog.h"
 #include "body/ZObjBody.h"
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
@@ -66,6 +67,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     game.world = this;
     game.gameClock = game.realClock = 0.0f;
     game.gameRunning = 0;
+    if (settings.seeded)
+        Random().Seed(settings.seed);
     RegisterGameClasses();
     Message("게임시작", "재시작");
     if (mapOption) {
@@ -265,6 +268,8 @@ void ZGameScene::Update(float dt) {
     // Until a camera object exists, the view stands at the level's start.
     FollowLevelStart();
     ++updates;
+    if (settings.stateLog)
+        settings.stateLog->Write(updates, ZWorldStateHash(*this));
     // A screenshot asked for after update N shows the picture of that very state: the
     // scheduler may run several updates before its next draw, so the frame is drawn here.
     for (int64_t shot : settings.shots)

@@ -11,6 +11,7 @@
 #include "world/ZWorld.h"
 
 class ZLevelMapOption;
+class ZStateLog;
 class ZRenderer;
 class ZView;
 
@@ -26,6 +27,11 @@ struct ZGameSceneSettings {
     // command with 0 (the software devices do).
     bool (*capture)(const char* path, void* context) = nullptr;
     void* captureContext = nullptr;
+    // The world's random generator starts from this seed when one is given (a recorded game).
+    bool seeded = false;
+    uint64_t seed = 0;
+    // Gets a line with the world's state hash after every update (not owned).
+    ZStateLog* stateLog = nullptr;
 };
 
 // The game's only scene, which is at the same time the game world: it registers the object

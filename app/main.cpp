@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
         std::printf("%s\n", ZGameVersion());
         return 0;
     }
+    // The recording and the state log are the caller's files, named from where it stands.
+    for (std::string* path : {&options.record, &options.replay, &options.stateLog})
+        if (!path->empty())
+            *path = ZFullPath(*path);
     // Everything, the pack and the plug-ins included, is read relative to the game's folder.
     std::string reason;
     if (!options.dataDir.empty() && !ZChangeFolder(options.dataDir.c_str(), &reason)) {
@@ -39,6 +43,10 @@ int main(int argc, char** argv) {
     int32_t result;
     {
         ZGameApp app(std::move(options));
+        if (!app.PrepareRecordedPlay(reason)) {
+            std::fprintf(stderr, "duskhall: %s\n", reason.c_str());
+            return 2;
+        }
         result = app.Run(nullptr, "Grelmark", "DuskHall");
     }
     ZShutdownDisplay();
