@@ -1,0 +1,347 @@
+// The demo walked by a recording: the recording is made here from a table of what the player
+// does, written to a file and read back as the game reads it, and played update by update, back
+// to back, through the same input path the game uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ZGameScene.h"
+#include "app/ZGameVersion.h"
+#include "app/ZRecordedInput.h"
+#include "app/ZRecording.h"
+#include "app/ZStateLog.h"
+#include "characters/ZObjPlayer.h"
+#include "devices/ZVideoDevice.h"
+#include "objects/ZObjSchool.h"
+#include "objects/ZObjStaticBody.h"
+#include "platform/ZDataPaths.h"
+#include "render/ZCurrentRenderer.h"
+#include "render/ZRenderer.h"
+#include "tests/support/TestSupport.h"
+#include "ui/ZActionMap.h"
+
+namespace dusk::test {
+namespace {
+
+constexpr int32_t kKeyForward = 87;
+constexpr int32_t kKeyCrouch = 128;
+constexpr float kStep = 1.0f / 60.0f;
+
+// A stretch of the walk: for this many updates these keys are held and the mouse moves this far
+// in the first of them; click presses the left button in the first update.
+struct Stretch {
+    const char* what;
+    int32_t updates;
+    std::vector<int32_t> keys;
+    int32_t dx = 0, dy = 0;
+    bool click = false;
+};
+
+// From the start along the corridor to the key, which is picked up, on to the door of the
+// first classroom, which is opened, and through it into the room, crouching at the end.
+const std::vector<Stretch>& Walk() {
+    static const std::vector<Stretch> walk = {
+        {"stand", 30, {}},
+        {"to the key", 112, {kKeyForward}},
+        {"stop", 4, {}},
+        {"look down at the key", 3, {}, 0, 583},
+        {"pick it up", 2, {}, 0, 0, true},
+        {"look up", 3, {}, 0, -583},
+        {"to the door", 135, {kKeyForward}},
+        {"stop", 4, {}},
+        {"turn to the door", 3, {}, -417},
+        {"open it", 2, {}, 0, 0, true},
+        {"let it swing", 70, {}},
+        {"into the room", 200, {kKeyForward}},
+        {"crouch", 40, {kKeyCrouch}},
+        {"crouched walk", 30, {kKeyCrouch, kKeyForward}},
+        {"stand up", 40, {}},
+    };
+    return walk;
+}
+
+ZRecording MakeRecording(const std::vector<Stretch>& stretches, uint64_t seed) {
+    ZRecording r;
+    r.build = ZBuildIdentity();
+    r.rate = 60;
+    r.seed = seed;
+    for (const Stretch& s : stretches)
+        for (int32_t i = 0; i < s.updates; ++i) {
+            ZInputFrame f;
+            for (int32_t k : s.keys)
+                f.SetKey(k, true);
+            if (i == 0) {
+                f.mouseX = s.dx;
+                f.mouseY = s.dy;
+                f.buttons = s.click ? 1 : 0;
+            }
+            r.updates.push_back(f);
+        }
+    return r;
+}
+
+// The updates before a stretch begins.
+int32_t StartOf(const char* what) {
+    int32_t at = 0;
+    for (const Stretch& s : Walk()) {
+        if (std::string(s.what) == what)
+            return at;
+        at += s.updates;
+    }
+    return -1;
+}
+
+// A video device that draws nothing, so that the scene's draws mark what is visible.
+class BlindVideo : public ZVideoDevice {
+  public:
+    int32_t GetWidth() override { return 640; }
+    int32_t GetHeight() override { return 480; }
+};
+
+// The game scene over the demo data the build made, in a folder of its own (saves go there).
+class ReplayWalk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        for (const char* name : {"data", "duskhall.nop"})
+            fs::create_symlink(BinDir() + "/" + name, dir.File(name));
+        chdir = std::make_unique<ScopedChdir>(dir.Path());
+        ZUseDataPaths(ZDataPaths::InFolder("."));
+    }
+    void TearDown() override {
+        scene.reset();
+        input.reset();
+        ZSetCurrentRenderer(nullptr);
+        renderer.video = nullptr;
+        ZTheActionMap().SetDevices(nullptr, nullptr);
+        ZTheActionMap().SetIme(nullptr);
+        ZTheActionMap().LoadActionMap("");
+        chdir.reset();
+    }
+
+    // Writes the recording as the game would and reads it back as --replay does.
+    void Load(const ZRecording& made) {
+        const std::string path = dir.File("walk.rec");
+        const std::vector<uint8_t> bytes = ZEncodeRecording(made);
+        ASSERT_TRUE(WriteFile(path, std::string(bytes.begin(), bytes.end())));
+        std::string reason;
+        ASSERT_TRUE(ZLoadRecording(path.c_str(), ZBuildIdentity(), recording, reason)) << reason;
+    }
+
+    // A new game fed by the recording, as the program sets it up.
+    void Start(ZStateLog* log = nullptr) {
+        scene.reset();
+        input = std::make_unique<ZInputRecorder>(&recording.updates);
+        ZTheActionMap().SetDevices(input->Keyboard(), input->Mouse());
+        ZTheActionMap().SetIme(input->Ime());
+        ZGameSceneSettings settings;
+        settings.seeded = true;
+        settings.seed = recording.seed;
+        settings.stateLog = log;
+        renderer.video = &video;
+        ZSetCurrentRenderer(&renderer);
+        scene = std::make_unique<ZGameScene>(&renderer, settings);
+        ASSERT_EQ(ZTheActionMap().LoadActionMap("data/misc/keyset.txt"), 0);
+    }
+
+    // One update as the main loop of a recorded game runs it: the input, the scene, the draw.
+    void Step() {
+        input->Update(0);
+        scene->Update(kStep);
+        scene->Draw();
+    }
+    void StepTo(int32_t update) {
+        while (input->Updates() < update)
+            Step();
+    }
+
+    ZObjPlayer* Player() { return dynamic_cast<ZObjPlayer*>(scene->FindObject("유저")); }
+    ZObjStaticBody* Door() { return dynamic_cast<ZObjStaticBody*>(scene->FindObject("문")); }
+
+    TempDir dir;
+    std::unique_ptr<ScopedChdir> chdir;
+    BlindVideo video;
+    ZRenderer renderer;
+    ZRecording recording;
+    std::unique_ptr<ZInputRecorder> input;
+    std::unique_ptr<ZGameScene> scene;
+};
+
+// Collects the requests to the sound manager: named "사운드" after the start script's own, it
+// takes its name.
+class SoundSpy : public ZObjBase {
+  public:
+    int32_t Message(const char* verb, const char* args) override {
+        heard.push_back(std::string(verb) + "|" + (args ? args : ""));
+        return 0;
+    }
+    std::vector<std::string> heard;
+};
+
+// The open space of the demo map around the walk, in the engine's axes (x, height, z): the
+// corridor, the first classroom's door and the classroom.
+struct Box2 {
+    float x0, z0, x1, z1;
+};
+const Box2 kOpen[] = {{0, 0, 640, 80}, {200, 80, 240, 96}, {32, 96, 288, 320}};
+
+bool InOpen(float x, float z) {
+    for (const Box2& b : kOpen)
+        if (x >= b.x0 && x <= b.x1 && z >= b.z0 && z <= b.z1)
+            return true;
+    return false;
+}
+
+// The player's column (radius 8) stands clear of every wall: its rim, sampled all round, lies
+// in open space.
+bool ColumnClear(const float* p) {
+    constexpr float kRim = 7.9f;
+    for (int i = 0; i < 16; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 8.0f;
+        if (!InOpen(p[0] + kRim * std::cos(a), p[2] + kRim * std::sin(a)))
+            return false;
+    }
+    return true;
+}
+
+// Short traces from the player's middle in the six directions: none starts inside solid.
+bool TracesLeaveFreely(ZWorld& world, ZObjBase* player, const float* p) {
+    const float at[3] = {p[0], p[1] + 16.0f, p[2]};
+    const float moves[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& m : moves) {
+        ZHitPlane plane{};
+        ZObjBase* hit = player;
+        if (!(world.Trace(at, m, &plane, &hit, 0.0f, player) > 0.0f))
+            return false;
+    }
+    return true;
+}
+
+// Whether a body of the player's size gets through the doorway from the corridor.
+float DoorwayFraction(ZGameScene& scene, ZObjBase* mover) {
+    const float from[3] = {220.0f, 24.0f, 60.0f};
+    const float move[3] = {0.0f, 0.0f, 60.0f};
+    ZHitPlane plane{};
+    ZObjBase* hit = mover;
+    return scene.Trace(from, move, &plane, &hit, 8.0f, mover);
+}
+
+bool Heard(const SoundSpy& spy, const std::string& line) {
+    return std::find(spy.heard.begin(), spy.heard.end(), line) != spy.heard.end();
+}
+
+TEST_F(ReplayWalk, TheRecordedWalkTakesTheKeyOpensTheDoorAndEntersTheClassroom) {
+    Load(MakeRecording(Walk(), 7));
+    Start();
+    auto* spy = new SoundSpy;
+    scene->AddObject(spy, true);
+    scene->NameObject(spy, "사운드");
+    ZObjPlayer* player = Player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(Door(), nullptr);
+    float lowestEye = 1e9f;
+    bool keyTaken = false, doorOpened = false;
+    for (size_t i = 0; i < recording.updates.size(); ++i) {
+        const int32_t update = static_cast<int32_t>(i) + 1;
+        if (update == StartOf("open it"))
+            EXPECT_LT(DoorwayFraction(*scene, player), 0.5f) << "the closed door blocks";
+        Step();
+        const float* p = player->PhysicalPosition();
+        ASSERT_TRUE(ColumnClear(p)) << "update " << update << " at " << p[0] << " " << p[2];
+        ASSERT_TRUE(TracesLeaveFreely(*scene, player, p)) << "update " << update;
+        if (update > 60)
+            ASSERT_NEAR(p[1], 8.05f, 0.15f) << "on the floor at update " << update;
+        lowestEye = std::min(lowestEye, player->EyeHeight());
+        if (!keyTaken && !player->Items().empty()) {
+            keyTaken = true;
+            EXPECT_EQ(update, StartOf("pick it up") + 1);
+            EXPECT_EQ(player->Items(), std::vector<std::string>{"열쇠"});
+            EXPECT_TRUE(Heard(*spy, "연주|data/sound/아이템획득.wav"));
+        }
+        if (!doorOpened && std::string(Door()->MotionName()) == "열기") {
+            doorOpened = true;
+            EXPECT_EQ(update, StartOf("open it") + 1);
+            EXPECT_TRUE(Heard(*spy, "연주3d|220 30 88 data/sound/문열기.wav"));
+        }
+    }
+    EXPECT_TRUE(keyTaken);
+    EXPECT_TRUE(doorOpened);
+    EXPECT_EQ(scene->FindObject("열쇠"), nullptr) << "the key's click script removed it";
+    EXPECT_STREQ(Door()->MotionName(), "열림") << "the opening went on into standing open";
+    EXPECT_EQ(DoorwayFraction(*scene, player), 1.0f) << "the open door leaves the way free";
+    const float* p = player->PhysicalPosition();
+    EXPECT_GT(p[2], 150.0f) << "inside the classroom";
+    EXPECT_GT(p[0], 40.0f);
+    EXPECT_LT(p[0], 280.0f);
+    EXPECT_LE(lowestEye, ZObjPlayer::kCrouchEye + 0.01f) << "crouching lowers the eye";
+    EXPECT_FLOAT_EQ(player->EyeHeight(), ZObjPlayer::kStandEye) << "and standing raises it";
+}
+
+TEST_F(ReplayWalk, ASaveInTheMiddleAndALoadRestoreThePlayerItsItemsAndTheDoor) {
+    Load(MakeRecording(Walk(), 7));
+    Start();
+    const int32_t saveAt = StartOf("into the room") + 60;
+    StepTo(saveAt);
+    ZObjPlayer* player = Player();
+    ASSERT_EQ(player->Items().size(), 1u);
+    const std::vector<float> saved(player->PhysicalPosition(), player->PhysicalPosition() + 3);
+    ASSERT_GT(saved[2], 70.0f);
+    ASSERT_TRUE(scene->SaveScene(3));
+    StepTo(saveAt + 100);
+    ASSERT_GT(Player()->PhysicalPosition()[2], saved[2] + 20.0f) << "walked on";
+
+    ASSERT_TRUE(scene->LoadScene(3));
+    Step(); // the old objects go, the loaded ones come
+    player = Player();
+    ASSERT_NE(player, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(player->PhysicalPosition()[k], saved[k], k == 1 ? 0.2f : 0.8f) << "axis " << k;
+    EXPECT_EQ(player->Items(), std::vector<std::string>{"열쇠"});
+    EXPECT_EQ(scene->FindObject("열쇠"), nullptr) << "the key stays taken";
+    ASSERT_NE(Door(), nullptr);
+    EXPECT_STREQ(Door()->MotionName(), "열림");
+    EXPECT_EQ(DoorwayFraction(*scene, player), 1.0f) << "the door is open after the load";
+    EXPECT_NE(player->InputContext(), nullptr) << "the loaded player has the input";
+    const float before = player->PhysicalPosition()[2];
+    StepTo(StartOf("crouch"));
+    EXPECT_GT(Player()->PhysicalPosition()[2], before + 10.0f) << "and walks on with it";
+}
+
+TEST_F(ReplayWalk, TwoReplaysGiveTheSameStateLogAndAChangeIsNamedByItsUpdate) {
+    auto play = [&](const ZRecording& r, const std::string& name) {
+        Load(r);
+        ZStateLog log;
+        std::string reason;
+        EXPECT_TRUE(log.Open(dir.File(name).c_str(), reason)) << reason;
+        Start(&log);
+        StepTo(static_cast<int32_t>(recording.updates.size()));
+        scene.reset();
+        EXPECT_TRUE(log.Close());
+        return ReadFile(dir.File(name));
+    };
+    const ZRecording made = MakeRecording(Walk(), 7);
+    const std::string first = play(made, "first.txt");
+    const std::string second = play(made, "second.txt");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), static_cast<long>(made.updates.size()));
+    EXPECT_EQ(ZFirstDifferentUpdate(first, second), -1) << "the replays differ";
+
+    // The same walk with the view turned a little in one update.
+    const int32_t changedAt = StartOf("to the door") + 20;
+    ZRecording turned = made;
+    turned.updates[static_cast<size_t>(changedAt - 1)].mouseX = 5;
+    EXPECT_EQ(ZFirstDifferentUpdate(first, play(turned, "turned.txt")), changedAt);
+    // Another seed gives the generator other numbers from the start.
+    ZRecording reseeded = made;
+    reseeded.seed = 8;
+    EXPECT_EQ(ZFirstDifferentUpdate(first, play(reseeded, "reseeded.txt")), 1);
+}
+
+} // namespace
+} // namespace dusk::test
