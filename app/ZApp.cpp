@@ -167,7 +167,8 @@ int32_t ZApp::FrameStep() {
         // every update after the first, so updates that fell due while the burst ran still run
         // before the draw.
         bool adapted = false;
-        for (int32_t k = -1; !(now < nextUpdate) && !(static_cast<float>(k) >= rate * 0.5f); ++k) {
+        const float burst = drawEveryUpdate ? 0.0f : rate * 0.5f;
+        for (int32_t k = -1; !(now < nextUpdate) && !(static_cast<float>(k) >= burst); ++k) {
             // A whole measuring period is over. (An integer count reaches any rate, even one
             // that is not a whole number, hence >=.)
             if (static_cast<float>(updateCount) >= rate) {

@@ -50,6 +50,10 @@ class ZApp : public ZMessageHook {
     // come after each bounded burst.
     void SetUnpaced(bool on) { unpaced = on; }
     bool Unpaced() const { return unpaced; }
+    // Every update is followed by its draw. What the draw finds visible decides which objects
+    // tick in the next update, so a recorded game must draw after the same updates each time it
+    // is played, however fast the machine draws.
+    void SetDrawEveryUpdate(bool on) { drawEveryUpdate = on; }
 
     static bool Active();
     ZWindowHandle Window() const { return window; }
@@ -89,4 +93,5 @@ class ZApp : public ZMessageHook {
     bool windowGl = true;
     bool fixedRate = false;
     bool unpaced = false;
+    bool drawEveryUpdate = false;
 };

@@ -163,6 +163,7 @@ int32_t ZGameApp::Init() {
     SetUpdateRate(static_cast<float>(replaying ? recording.rate : kGameRate));
     // A recording holds one rate: neither making nor playing it may change it.
     SetFixedRate(replaying || writer.IsOpen());
+    SetDrawEveryUpdate(replaying || writer.IsOpen());
     SetUnpaced(options.unpaced);
     return 1;
 }

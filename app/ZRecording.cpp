@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/ZByteReader.h"
-#include "foundation/ZFile.h"
 
 namespace {
 
@@ -166,7 +165,7 @@ bool ZParseRecording(std::span<const uint8_t> bytes, ZRecording& out, std::strin
     out.build.assign(build.begin(), build.end());
     out.unfinished = count == ZRecording::kUnfinished;
     if (!out.unfinished && size_t{count} > in.Remaining() / ZRecording::kMinUpdateBytes) {
-        reason = "says it holds " + std::to_string(count) + " updates but only " +
+        reason = "truncated: it says it holds " + std::to_string(count) + " updates but only " +
                  std::to_string(in.Remaining()) + " bytes follow";
         return false;
     }
@@ -192,20 +191,32 @@ bool ZParseRecording(std::span<const uint8_t> bytes, ZRecording& out, std::strin
 }
 
 bool ZLoadRecording(const char* path, const char* build, ZRecording& out, std::string& reason) {
-    std::vector<uint8_t> bytes;
+    // A recording is the player's own file on disk, named as given, never a member of a pack.
     const std::string name = path ? path : "";
-    switch (ZReadWholeFile(name.c_str(), kMaxFileBytes, bytes)) {
-        case ZWholeFile::Read:
-            break;
-        case ZWholeFile::Missing:
-            reason = name + ": no such recording";
-            return false;
-        case ZWholeFile::TooLarge:
-            reason = name + ": larger than any recording";
-            return false;
-        default:
-            reason = name + ": could not be read";
-            return false;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) {
+        reason = name + (errno == ENOENT ? ": no such recording"
+                                         : ": " + std::string(std::strerror(errno)));
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    bool ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok && static_cast<unsigned long>(size) > kMaxFileBytes) {
+        std::fclose(file);
+        reason = name + ": larger than any recording";
+        return false;
+    }
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    if (!ok) {
+        reason = name + ": could not be read";
+        return false;
     }
     std::string why;
     if (!ZParseRecording(bytes, out, why)) {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
-#include <string>
-#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/TestSupport.h"
@@ -55,15 +55,17 @@ TEST(GameNetwork, AHostWaitsJoinerFindsItAndBothStart) {
     const std::string game = "DUSK_REGISTRY='" + dir.File("registry.ini") +
                              "' ALSOFT_DRIVERS=null timeout 120 '" + BinDir() +
                              "/duskhall' --video SoftwareRenderer --mode WindowMode "
-                             "--query 127.0.0.1 --discovery-port " + discovery + " ";
+                             "--query 127.0.0.1 --discovery-port " +
+                             discovery + " ";
     // The host starts first, in the background; the guest looks for it once it listens.
-    const std::string hostCommand = "cd '" + dir.Path() + "' && (" + game +
-                                    "--host --port 0 --start-with 2 --player Host --frames 600 2> '" +
-                                    dir.File("host.txt") + "'; echo $? > '" + dir.File("host.status") +
-                                    "') &";
+    const std::string hostCommand =
+        "cd '" + dir.Path() + "' && (" + game +
+        "--host --port 0 --start-with 2 --player Host --frames 600 2> '" + dir.File("host.txt") +
+        "'; echo $? > '" + dir.File("host.status") + "') &";
     ASSERT_EQ(std::system(hostCommand.c_str()), 0);
-    ASSERT_TRUE(PollFor([&] { return ReadFile(dir.File("host.txt")).find("hosting as ") !=
-                                       std::string::npos; }, 120000))
+    ASSERT_TRUE(PollFor(
+        [&] { return ReadFile(dir.File("host.txt")).find("hosting as ") != std::string::npos; },
+        120000))
         << ReadFile(dir.File("host.txt"));
     const std::string guestCommand = "cd '" + dir.Path() + "' && " + game +
                                      "--join Test --player Guest --frames 240 2> '" +
@@ -84,8 +86,8 @@ TEST(GameNetwork, AHostWaitsJoinerFindsItAndBothStart) {
 
 TEST(GameNetwork, OptionsRefuseWhatCannotWork) {
     TempDir dir;
-    for (const char* arguments : {"--host --join Test", "--port 70000", "--start-with 0",
-                                  "--discovery-port x", "--join"}) {
+    for (const char* arguments :
+         {"--host --join Test", "--port 70000", "--start-with 0", "--discovery-port x", "--join"}) {
         const std::string command = "cd '" + dir.Path() + "' && '" + BinDir() + "/duskhall' " +
                                     arguments + " > /dev/null 2> '" + dir.File("err.txt") + "'";
         const int status = std::system(command.c_str());

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ZGameScene.h"
-#include "app/ZGameVersion.h"
 #include "app/ZRecordedInput.h"
 #include "app/ZRecording.h"
 #include "app/ZStateLog.h"
@@ -23,79 +23,14 @@
 #include "platform/ZDataPaths.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
+#include "tests/game/WalkRecording.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ZActionMap.h"
 
 namespace dusk::test {
 namespace {
 
-constexpr int32_t kKeyForward = 87;
-constexpr int32_t kKeyCrouch = 128;
 constexpr float kStep = 1.0f / 60.0f;
-
-// A stretch of the walk: for this many updates these keys are held and the mouse moves this far
-// in the first of them; click presses the left button in the first update.
-struct Stretch {
-    const char* what;
-    int32_t updates;
-    std::vector<int32_t> keys;
-    int32_t dx = 0, dy = 0;
-    bool click = false;
-};
-
-// From the start along the corridor to the key, which is picked up, on to the door of the
-// first classroom, which is opened, and through it into the room, crouching at the end.
-const std::vector<Stretch>& Walk() {
-    static const std::vector<Stretch> walk = {
-        {"stand", 30, {}},
-        {"to the key", 112, {kKeyForward}},
-        {"stop", 4, {}},
-        {"look down at the key", 3, {}, 0, 583},
-        {"pick it up", 2, {}, 0, 0, true},
-        {"look up", 3, {}, 0, -583},
-        {"to the door", 135, {kKeyForward}},
-        {"stop", 4, {}},
-        {"turn to the door", 3, {}, -417},
-        {"open it", 2, {}, 0, 0, true},
-        {"let it swing", 70, {}},
-        {"into the room", 200, {kKeyForward}},
-        {"crouch", 40, {kKeyCrouch}},
-        {"crouched walk", 30, {kKeyCrouch, kKeyForward}},
-        {"stand up", 40, {}},
-    };
-    return walk;
-}
-
-ZRecording MakeRecording(const std::vector<Stretch>& stretches, uint64_t seed) {
-    ZRecording r;
-    r.build = ZBuildIdentity();
-    r.rate = 60;
-    r.seed = seed;
-    for (const Stretch& s : stretches)
-        for (int32_t i = 0; i < s.updates; ++i) {
-            ZInputFrame f;
-            for (int32_t k : s.keys)
-                f.SetKey(k, true);
-            if (i == 0) {
-                f.mouseX = s.dx;
-                f.mouseY = s.dy;
-                f.buttons = s.click ? 1 : 0;
-            }
-            r.updates.push_back(f);
-        }
-    return r;
-}
-
-// The updates before a stretch begins.
-int32_t StartOf(const char* what) {
-    int32_t at = 0;
-    for (const Stretch& s : Walk()) {
-        if (std::string(s.what) == what)
-            return at;
-        at += s.updates;
-    }
-    return -1;
-}
 
 // A video device that draws nothing, so that the scene's draws mark what is visible.
 class BlindVideo : public ZVideoDevice {
@@ -341,6 +276,32 @@ TEST_F(ReplayWalk, TwoReplaysGiveTheSameStateLogAndAChangeIsNamedByItsUpdate) {
     ZRecording reseeded = made;
     reseeded.seed = 8;
     EXPECT_EQ(ZFirstDifferentUpdate(first, play(reseeded, "reseeded.txt")), 1);
+}
+
+// The built game plays the recording update for update as the scene here does: the state logs
+// agree line for line, so what the tests above saw is what the game's replay shows.
+TEST_F(ReplayWalk, TheGameProgramPlaysTheWalkAsTheTestsDo) {
+    const ZRecording made = MakeRecording(Walk(), 11);
+    Load(made);
+    ZStateLog log;
+    std::string reason;
+    ASSERT_TRUE(log.Open(dir.File("here.txt").c_str(), reason)) << reason;
+    Start(&log);
+    StepTo(static_cast<int32_t>(recording.updates.size()));
+    scene.reset();
+    ASSERT_TRUE(log.Close());
+
+    std::filesystem::create_symlink(BinDir() + "/libgrelmark.so", dir.File("libgrelmark.so"));
+    const std::string command =
+        "cd '" + dir.Path() + "' && DUSK_REGISTRY='" + dir.File("registry.ini") +
+        "' ALSOFT_DRIVERS=null timeout 120 '" + BinDir() +
+        "/duskhall' --video SoftwareRenderer --mode WindowMode --unpaced --replay walk.rec "
+        "--state-log game.txt > out.txt 2> err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.File("err.txt"));
+    const std::string here = ReadFile(dir.File("here.txt"));
+    const std::string game = ReadFile(dir.File("game.txt"));
+    ASSERT_FALSE(here.empty());
+    EXPECT_EQ(ZFirstDifferentUpdate(here, game), -1);
 }
 
 } // namespace
