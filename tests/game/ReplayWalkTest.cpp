@@ -18,11 +18,13 @@
 #include "app/ZStateLog.h"
 #include "characters/ZObjPlayer.h"
 #include "devices/ZVideoDevice.h"
+#include "foundation/ZFile.h"
 #include "objects/ZObjSchool.h"
 #include "objects/ZObjStaticBody.h"
 #include "platform/ZDataPaths.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
+#include "tests/audio/AudioTestOutput.h"
 #include "tests/game/WalkRecording.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ZActionMap.h"
@@ -53,7 +55,8 @@ class ReplayWalk : public ::testing::Test {
         scene.reset();
         input.reset();
         ZSetCurrentRenderer(nullptr);
-        renderer.video = nullptr;
+        if (renderer)
+            renderer->video = nullptr;
         ZTheActionMap().SetDevices(nullptr, nullptr);
         ZTheActionMap().SetIme(nullptr);
         ZTheActionMap().LoadActionMap("");
@@ -79,9 +82,9 @@ class ReplayWalk : public ::testing::Test {
         settings.seeded = true;
         settings.seed = recording.seed;
         settings.stateLog = log;
-        renderer.video = &video;
-        ZSetCurrentRenderer(&renderer);
-        scene = std::make_unique<ZGameScene>(&renderer, settings);
+        renderer->video = &video;
+        ZSetCurrentRenderer(renderer.get());
+        scene = std::make_unique<ZGameScene>(renderer.get(), settings);
         ASSERT_EQ(ZTheActionMap().LoadActionMap("data/misc/keyset.txt"), 0);
     }
 
@@ -102,7 +105,7 @@ class ReplayWalk : public ::testing::Test {
     TempDir dir;
     std::unique_ptr<ScopedChdir> chdir;
     BlindVideo video;
-    ZRenderer renderer;
+    std::unique_ptr<ZRenderer> renderer = std::make_unique<ZRenderer>();
     ZRecording recording;
     std::unique_ptr<ZInputRecorder> input;
     std::unique_ptr<ZGameScene> scene;
@@ -276,6 +279,49 @@ TEST_F(ReplayWalk, TwoReplaysGiveTheSameStateLogAndAChangeIsNamedByItsUpdate) {
     ZRecording reseeded = made;
     reseeded.seed = 8;
     EXPECT_EQ(ZFirstDifferentUpdate(first, play(reseeded, "reseeded.txt")), 1);
+}
+
+// The key's sound, played by the sound manager through the audio device into the mixer's wave
+// file output: quiet before the key is taken, heard after.
+TEST_F(ReplayWalk, TakingTheKeyIsHeard) {
+    const char* kItemSound = "data/sound/아이템획득.wav";
+    AudioTestOutput audio;
+    ZAudioDevice* device = audio.Open();
+    ASSERT_NE(device, nullptr) << "the plug-in's audio device";
+    renderer->audio = device;
+    Load(MakeRecording(Walk(), 7));
+    Start();
+    if (!ZOpenFile(kItemSound, 4096)) {
+        renderer->audio = nullptr;
+        GTEST_SKIP() << kItemSound << " is not in the build's data";
+    }
+    const int32_t pickUp = StartOf("pick it up") + 1;
+    StepTo(pickUp - 1);
+    auto written = [] {
+        return static_cast<size_t>(std::filesystem::file_size(ProcessWavePath()));
+    };
+    // Some quiet output first (the game waits), so that what follows is the key's.
+    ASSERT_TRUE(audio.WaitForOutput(0.3));
+    const size_t before = written();
+    Step();
+    ASSERT_EQ(Player()->Items().size(), 1u);
+    ASSERT_TRUE(audio.WaitForOutput(0.5, [&] {
+        if (input->Updates() < StartOf("look up") + 1)
+            Step();
+    }));
+    // The sounds the render scene holds go before the device that made them.
+    scene.reset();
+    ZSetCurrentRenderer(nullptr);
+    renderer.reset();
+    const std::vector<int16_t> samples = audio.Finish();
+    constexpr size_t kHeader = 44;
+    const size_t at = (before > kHeader ? before - kHeader : 0) / AudioTestOutput::kFrameBytes;
+    const size_t window = AudioTestOutput::kRate / 5;
+    ASSERT_GT(samples.size() / 2, at + 2 * window) << "the output reaches past the key";
+    const double quiet = Rms(samples, 0, at > window ? at - window : 0, window);
+    const double heard = std::max(Rms(samples, 0, at, 2 * window), Rms(samples, 1, at, 2 * window));
+    EXPECT_LT(quiet, 30.0) << "before the key";
+    EXPECT_GT(heard, 300.0) << "the key's sound";
 }
 
 // The built game plays the recording update for update as the scene here does: the state logs

@@ -30,7 +30,7 @@ inline const std::vector<Stretch>& Walk() {
     static const std::vector<Stretch> walk = {
         {"stand", 30, {}},
         {"to the key", 112, {kKeyForward}},
-        {"stop", 4, {}},
+        {"stop", 40, {}}, // the stride ends: no footstep sounds with the key's
         {"look down at the key", 3, {}, 0, 583},
         {"pick it up", 2, {}, 0, 0, true},
         {"look up", 3, {}, 0, -583},
