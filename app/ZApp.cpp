@@ -88,7 +88,8 @@ void ZApp::ResetClock() {
 }
 
 void ZApp::AdaptRate() {
-    if (fixedRate) {
+    // Unpaced, the share of drawn updates says nothing about the machine.
+    if (fixedRate || unpaced) {
         idleSeconds = 0.0;
         updateCount = 0;
         drawCount = 0;

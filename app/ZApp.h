@@ -46,8 +46,8 @@ class ZApp : public ZMessageHook {
     void StartClock();
     // A replay keeps the rate it was recorded at, whatever the machine's drawing speed.
     void SetFixedRate(bool fixed) { fixedRate = fixed; }
-    // Updates run back to back instead of at the clock's pace (replays in tests); the draws still
-    // come after each bounded burst.
+    // Updates run back to back instead of at the clock's pace (replays in tests), at a fixed
+    // rate; the draws still come after each bounded burst.
     void SetUnpaced(bool on) { unpaced = on; }
     bool Unpaced() const { return unpaced; }
     // Every update is followed by its draw. What the draw finds visible decides which objects
