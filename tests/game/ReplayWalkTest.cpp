@@ -234,6 +234,11 @@ TEST_F(ReplayWalk, ASaveInTheMiddleAndALoadRestoreThePlayerItsItemsAndTheDoor) {
     StepTo(saveAt + 100);
     ASSERT_GT(Player()->PhysicalPosition()[2], saved[2] + 20.0f) << "walked on";
 
+    // The console takes the input over the player; a load hands it back to the loaded player.
+    scene->SendMessage("콘솔", "turn", "on");
+    Step();
+    ASSERT_EQ(Player()->InputContext(), nullptr) << "the console has the input";
+    ASSERT_GE(ZTheActionMap().Depth(), 2);
     ASSERT_TRUE(scene->LoadScene(3));
     Step(); // the old objects go, the loaded ones come
     player = Player();
@@ -246,6 +251,7 @@ TEST_F(ReplayWalk, ASaveInTheMiddleAndALoadRestoreThePlayerItsItemsAndTheDoor) {
     EXPECT_STREQ(Door()->MotionName(), "열림");
     EXPECT_EQ(DoorwayFraction(*scene, player), 1.0f) << "the door is open after the load";
     EXPECT_NE(player->InputContext(), nullptr) << "the loaded player has the input";
+    EXPECT_EQ(ZTheActionMap().TopOwner(), player);
     const float before = player->PhysicalPosition()[2];
     StepTo(StartOf("crouch"));
     EXPECT_GT(Player()->PhysicalPosition()[2], before + 10.0f) << "and walks on with it";
