@@ -75,12 +75,8 @@ class ReplayWalk : public ::testing::Test {
     // A new game fed by the recording, as the program sets it up.
     void Start(ZStateLog* log = nullptr) {
         scene.reset();
-        input = std::make_unique<ZInputRecorder>(&recording.updates);
-        ZTheActionMap().SetDevices(input->Keyboard(), input->Mouse());
-        ZTheActionMap().SetIme(input->Ime());
         ZGameSceneSettings settings;
-        settings.seeded = true;
-        settings.seed = recording.seed;
+        input = ReplayInput(recording, settings);
         settings.stateLog = log;
         renderer->video = &video;
         ZSetCurrentRenderer(renderer.get());

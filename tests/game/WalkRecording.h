@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "app/ZGameScene.h"
 #include "app/ZGameVersion.h"
+#include "app/ZRecordedInput.h"
 #include "app/ZRecording.h"
+#include "ui/ZActionMap.h"
 
 namespace dusk::test {
 
@@ -76,6 +81,18 @@ inline int32_t StartOf(const char* what) {
         at += s.updates;
     }
     return -1;
+}
+
+// The input of a replay of recording fed to the action map, and the seed in the scene's
+// settings, as the game sets them up for --replay. The recording must outlive the input.
+inline std::unique_ptr<ZInputRecorder> ReplayInput(const ZRecording& recording,
+                                                   ZGameSceneSettings& settings) {
+    auto input = std::make_unique<ZInputRecorder>(&recording.updates);
+    ZTheActionMap().SetDevices(input->Keyboard(), input->Mouse());
+    ZTheActionMap().SetIme(input->Ime());
+    settings.seeded = true;
+    settings.seed = recording.seed;
+    return input;
 }
 
 } // namespace dusk::test
