@@ -7,7 +7,7 @@
 #include "app/ZGameScene.h"
 #include "app/ZGameState.h"
 #include "app/ZGameVersion.h"
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZText.h"

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/ZGameScene.h"
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 #include "app/ZRecording.h"
 #include "app/ZStateLog.h"
 #include "devices/ZVideoDevice.h"

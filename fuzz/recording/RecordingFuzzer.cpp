@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 #include "app/ZRecording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

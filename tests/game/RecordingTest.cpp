@@ -8,7 +8,7 @@
 
 #include "app/ZGameOptions.h"
 #include "app/ZGameVersion.h"
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 #include "app/ZRecording.h"
 #include "app/ZStateLog.h"
 #include "devices/ZInputDevice.h"

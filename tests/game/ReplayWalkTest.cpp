@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/ZGameScene.h"
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 #include "app/ZRecording.h"
 #include "app/ZStateLog.h"
 #include "characters/ZObjPlayer.h"

@@ -10,7 +10,7 @@
 
 #include "app/ZGameScene.h"
 #include "app/ZGameVersion.h"
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 #include "app/ZRecording.h"
 #include "ui/ZActionMap.h"
 

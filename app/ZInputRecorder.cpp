@@ -1,4 +1,4 @@
-#include "app/ZRecordedInput.h"
+#include "app/ZInputRecorder.h"
 
 namespace {
 
