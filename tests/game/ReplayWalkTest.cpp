@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
 #include "tests/audio/AudioTestOutput.h"
+#include "tests/content/RgbPicture.h"
 #include "tests/game/WalkRecording.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ZActionMap.h"
@@ -326,9 +328,49 @@ TEST_F(ReplayWalk, TakingTheKeyIsHeard) {
     EXPECT_GT(heard, 300.0) << "the key's sound";
 }
 
+// A 24- or 32-bit bottom-up BMP as the game's screenshots are written.
+bool ReadBmp(const std::string& path, RgbPicture& picture) {
+    const std::string b = ReadFile(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return false;
+    uint32_t offset = 0;
+    int32_t w = 0, h = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, b.data() + 10, 4);
+    std::memcpy(&w, b.data() + 18, 4);
+    std::memcpy(&h, b.data() + 22, 4);
+    std::memcpy(&bits, b.data() + 28, 2);
+    const size_t bytes = bits / 8;
+    if (w <= 0 || h == 0 || (bytes != 3 && bytes != 4))
+        return false;
+    const size_t rows = static_cast<size_t>(h < 0 ? -h : h);
+    const size_t stride = (static_cast<size_t>(w) * bytes + 3) & ~size_t{3};
+    if (offset + stride * rows > b.size())
+        return false;
+    picture = RgbPicture(w, static_cast<int>(rows));
+    for (size_t y = 0; y < rows; ++y) {
+        const size_t from = offset + (h > 0 ? rows - 1 - y : y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const auto* px = reinterpret_cast<const uint8_t*>(b.data() + from + x * bytes);
+            uint8_t* out = picture.At(x, static_cast<int>(y));
+            out[0] = px[2];
+            out[1] = px[1];
+            out[2] = px[0];
+        }
+    }
+    return true;
+}
+
+void SavePicture(const RgbPicture& picture, const std::string& name) {
+    SaveRgbPng(PictureDir() + "/" + name, picture);
+}
+
 // The built game plays the recording update for update as the scene here does: the state logs
 // agree line for line, so what the tests above saw is what the game's replay shows.
 TEST_F(ReplayWalk, TheGameProgramPlaysTheWalkAsTheTestsDo) {
+    // Pictures on the way: down the corridor, and in the classroom facing its blackboard.
+    const int32_t kCorridorShot = StartOf("to the door") + 30;
+    const int32_t kClassroomShot = StartOf("crouch");
     const ZRecording made = MakeRecording(Walk(), 11);
     Load(made);
     ZStateLog log;
@@ -344,12 +386,32 @@ TEST_F(ReplayWalk, TheGameProgramPlaysTheWalkAsTheTestsDo) {
         "cd '" + dir.Path() + "' && DUSK_REGISTRY='" + dir.File("registry.ini") +
         "' ALSOFT_DRIVERS=null timeout 120 '" + BinDir() +
         "/duskhall' --video SoftwareRenderer --mode WindowMode --unpaced --replay walk.rec "
-        "--state-log game.txt > out.txt 2> err.txt";
+        "--state-log game.txt --shot " +
+        std::to_string(kCorridorShot) + "," + std::to_string(kClassroomShot) +
+        " > out.txt 2> err.txt";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.File("err.txt"));
     const std::string here = ReadFile(dir.File("here.txt"));
     const std::string game = ReadFile(dir.File("game.txt"));
     ASSERT_FALSE(here.empty());
     EXPECT_EQ(ZFirstDifferentUpdate(here, game), -1);
+
+    // The blackboard's green is seen in the classroom only.
+    int32_t green[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        RgbPicture picture(0, 0);
+        const std::string shot = dir.File("capture/dusk00" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(ReadBmp(shot, picture)) << shot;
+        ASSERT_EQ(picture.width, 640);
+        ASSERT_EQ(picture.height, 480);
+        SavePicture(picture, i == 0 ? "replay_corridor.png" : "replay_classroom.png");
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const uint8_t* p = picture.At(x, y);
+                green[i] += p[1] > p[0] + 12 && p[1] > p[2] + 4 && p[1] > 24;
+            }
+    }
+    EXPECT_LT(green[0], 50) << "no blackboard in the corridor";
+    EXPECT_GT(green[1], 5000) << "the classroom's blackboard";
 }
 
 } // namespace
