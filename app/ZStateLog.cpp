@@ -10,6 +10,7 @@
 #include "app/ZGameState.h"
 #include "body/ZObjBody.h"
 #include "foundation/ZRandom.h"
+#include "objects/ZObjSoundManager.h"
 #include "script/ZScriptParser.h"
 #include "world/ZScriptValue.h"
 #include "world/ZWorld.h"
@@ -60,7 +61,12 @@ uint64_t ZWorldStateHash(ZWorld& world) {
         auto* o = static_cast<ZObjBase*>(v);
         h.Text(typeid(*o).name());
         h.Text(world.NameOf(o));
-        h.Value(o->Flags());
+        int32_t flags = o->Flags();
+        // The sound manager's overlay flag stays while the audio device still plays a voice:
+        // that follows the mixer's clock, not the game's, and is left out.
+        if (dynamic_cast<ZObjSoundManager*>(o))
+            flags &= ~kFlagOverlay;
+        h.Value(flags);
         h.Value(o->Area());
         h.Floats(o->Position(), 3);
         if (auto* body = dynamic_cast<ZObjBody*>(o)) {

@@ -9,7 +9,9 @@ class ZWorld;
 // A hash of everything a replay must reproduce: the clocks, the state of the world's random
 // generator and every object's class, name, flags, area, position (for bodies also the
 // physical and displayed positions, orientation, motion and clock) and named variables, and the
-// script interpreter's global variables. Objects are taken in the world's list order.
+// script interpreter's global variables. Objects are taken in the world's list order. What
+// follows the audio device's playback (the sound manager's overlay flag) is left out: the mixer
+// plays at the clock's pace, a replay may not.
 uint64_t ZWorldStateHash(ZWorld& world);
 
 // The state log: one line per update, "<update> <hash as 16 hex digits>".

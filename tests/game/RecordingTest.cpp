@@ -12,7 +12,11 @@
 #include "app/ZRecording.h"
 #include "app/ZStateLog.h"
 #include "devices/ZInputDevice.h"
+#include "objects/ZObjSoundManager.h"
+#include "render/ZRenderer.h"
+#include "tests/audio/FakeAudioDevice.h"
 #include "tests/support/TestSupport.h"
+#include "world/ZWorld.h"
 
 namespace dusk::test {
 namespace {
@@ -291,6 +295,36 @@ TEST(StateLog, LinesHoldTheUpdateAndTheHash) {
     ASSERT_TRUE(log.Close());
     EXPECT_EQ(ReadFile(dir.File("state.txt")), "1 0000000000001234\n2 fedcba9876543210\n");
     EXPECT_FALSE(log.Open(dir.File("missing/state.txt").c_str(), reason));
+}
+
+// A voice ends when the mixer has played it, at the clock's pace; a replay run back to back
+// reaches the same update sooner. The hash does not see the difference.
+TEST(StateLog, TheSoundManagersPlayingVoicesAreLeftOut) {
+    TempDir dir;
+    const std::string wave =
+        std::string("RIFF") + std::string("\x2c\0\0\0", 4) + "WAVEfmt " +
+        std::string("\x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0", 20) + "data" +
+        std::string("\x08\0\0\0", 4) + std::string(8, '\x01');
+    ASSERT_TRUE(WriteFile(dir.File("door.wav"), wave));
+    FakeAudioDevice device;
+    ZRenderer scene;
+    scene.audio = &device;
+    ZWorld world;
+    auto* manager = new ZObjSoundManager(&scene);
+    world.AddObject(manager, true);
+    world.NameObject(manager, "사운드");
+    const uint64_t quiet = ZWorldStateHash(world);
+    manager->Message("연주", dir.File("door.wav").c_str());
+    ASSERT_TRUE(manager->Flags() & kFlagOverlay) << "a voice plays";
+    EXPECT_EQ(ZWorldStateHash(world), quiet);
+    for (auto& [handle, buffer] : device.buffers)
+        buffer.playing = false;
+    manager->DrawOverlay(nullptr);
+    ASSERT_FALSE(manager->Flags() & kFlagOverlay) << "the voice was reaped";
+    EXPECT_EQ(ZWorldStateHash(world), quiet);
+    manager->SetFlags(kFlagUpdate, 1);
+    EXPECT_NE(ZWorldStateHash(world), quiet) << "its other flags count";
+    world.DeleteObject(manager, true);
 }
 
 TEST(GameOptions, RecordingOptions) {
