@@ -304,8 +304,9 @@ TEST_F(ReplayWalk, TakingTheKeyIsHeard) {
     auto written = [] {
         return static_cast<size_t>(std::filesystem::file_size(ProcessWavePath()));
     };
-    // Some quiet output first (the game waits), so that what follows is the key's.
-    ASSERT_TRUE(audio.WaitForOutput(0.3));
+    // The game waits until the walk's last footsteps have died away, so that what follows is the
+    // key's.
+    ASSERT_TRUE(audio.WaitForOutput(1.5));
     const size_t before = written();
     Step();
     ASSERT_EQ(Player()->Items().size(), 1u);
