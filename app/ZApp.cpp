@@ -88,6 +88,13 @@ void ZApp::ResetClock() {
 }
 
 void ZApp::AdaptRate() {
+    // Unpaced, the share of drawn updates says nothing about the machine.
+    if (fixedRate || unpaced) {
+        idleSeconds = 0.0;
+        updateCount = 0;
+        drawCount = 0;
+        return;
+    }
     if (rate > 10.0f && updateCount > 0 &&
         static_cast<float>(drawCount) / static_cast<float>(updateCount) < 0.85f) {
         int32_t d = rateDivisor + 1;
@@ -142,9 +149,11 @@ void ZApp::WaitUntilDue(double now) {
 }
 
 int32_t ZApp::FrameStep() {
+    // Unpaced, every update is due at once.
+    auto clockNow = [this] { return unpaced ? HUGE_VAL : Now(); };
     for (;;) {
-        double now = Now();
-        if (nextUpdate + 1000.0 < now) {
+        double now = clockNow();
+        if (!unpaced && nextUpdate + 1000.0 < now) {
             // More than a second behind (a stall, a long load): start afresh, no catch-up.
             ResetClock();
             now = nextUpdate;
@@ -159,7 +168,8 @@ int32_t ZApp::FrameStep() {
         // every update after the first, so updates that fell due while the burst ran still run
         // before the draw.
         bool adapted = false;
-        for (int32_t k = -1; !(now < nextUpdate) && !(static_cast<float>(k) >= rate * 0.5f); ++k) {
+        const float burst = drawEveryUpdate ? 0.0f : rate * 0.5f;
+        for (int32_t k = -1; !(now < nextUpdate) && !(static_cast<float>(k) >= burst); ++k) {
             // A whole measuring period is over. (An integer count reaches any rate, even one
             // that is not a whole number, hence >=.)
             if (static_cast<float>(updateCount) >= rate) {
@@ -175,7 +185,7 @@ int32_t ZApp::FrameStep() {
             ++updateCount;
             if (!running)
                 return 1;
-            now = Now();
+            now = clockNow();
         }
         if (adapted)
             continue;

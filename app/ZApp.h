@@ -44,6 +44,16 @@ class ZApp : public ZMessageHook {
     void ResetClock();
     // Starts the schedule: the clock's current value becomes time 0.
     void StartClock();
+    // A replay keeps the rate it was recorded at, whatever the machine's drawing speed.
+    void SetFixedRate(bool fixed) { fixedRate = fixed; }
+    // Updates run back to back instead of at the clock's pace (replays in tests), at a fixed
+    // rate; the draws still come after each bounded burst.
+    void SetUnpaced(bool on) { unpaced = on; }
+    bool Unpaced() const { return unpaced; }
+    // Every update is followed by its draw. What the draw finds visible decides which objects
+    // tick in the next update, so a recorded game must draw after the same updates each time it
+    // is played, however fast the machine draws.
+    void SetDrawEveryUpdate(bool on) { drawEveryUpdate = on; }
 
     static bool Active();
     ZWindowHandle Window() const { return window; }
@@ -81,4 +91,7 @@ class ZApp : public ZMessageHook {
     uint32_t startTime = 0;
     double nextUpdate = 0.0;
     bool windowGl = true;
+    bool fixedRate = false;
+    bool unpaced = false;
+    bool drawEveryUpdate = false;
 };

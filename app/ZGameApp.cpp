@@ -1,9 +1,13 @@
 #include "app/ZGameApp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "app/ZGameScene.h"
 #include "app/ZGameState.h"
+#include "app/ZGameVersion.h"
+#include "app/ZInputRecorder.h"
 #include "devices/ZDeviceManager.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZText.h"
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr uint32_t kKeyEscape = 0x1B;
+constexpr uint32_t kGameRate = 60;
 
 // The software devices present into the window's own pixels and save no pictures themselves;
 // the picture is then taken from the window.
@@ -44,6 +49,34 @@ ZGameApp::ZGameApp(ZGameOptions options_) : options(std::move(options_)) {
 
 ZGameApp::~ZGameApp() {
     ReleaseGlobals();
+}
+
+bool ZGameApp::PrepareRecordedPlay(std::string& reason) {
+    if (!options.replay.empty()) {
+        if (!ZLoadRecording(options.replay.c_str(), ZBuildIdentity(), recording, reason))
+            return false;
+        if (recording.updates.empty()) {
+            reason = options.replay + ": the recording holds no updates";
+            return false;
+        }
+        if (recording.unfinished)
+            std::fprintf(stderr,
+                         "duskhall: %s was not closed by the game that made it; playing its %zu "
+                         "whole updates\n",
+                         options.replay.c_str(), recording.updates.size());
+        replaying = true;
+        seed = recording.seed;
+    } else {
+        // A game not replayed draws different numbers each time it is played.
+        seed = (static_cast<uint64_t>(std::time(nullptr)) << 32) ^ ZTimeGetTime();
+    }
+    seeded = true;
+    if (!options.record.empty() &&
+        !writer.Open(options.record.c_str(), ZBuildIdentity(), kGameRate, seed, reason))
+        return false;
+    if (!options.stateLog.empty() && !stateLog.Open(options.stateLog.c_str(), reason))
+        return false;
+    return true;
 }
 
 int32_t ZGameApp::OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -115,16 +148,23 @@ int32_t ZGameApp::Init() {
                            static_cast<ZDeviceBase*>(ime)})
         if (d)
             AddMessageHook(d);
-    if (keyboard)
-        AddPolledDevice(keyboard);
-    if (mouse)
-        AddPolledDevice(mouse);
+    // The one polled device: it polls the keyboard and the mouse itself, or plays a recording.
+    if (replaying)
+        input = std::make_unique<ZInputRecorder>(&recording.updates);
+    else
+        input = std::make_unique<ZInputRecorder>(keyboard, mouse, ime,
+                                                 writer.IsOpen() ? &writer : nullptr);
+    AddPolledDevice(input.get());
 
     // Scripts read the actions before any player exists; the player loads the map again.
-    ZTheActionMap().SetDevices(keyboard, mouse);
-    ZTheActionMap().SetIme(ime);
+    ZTheActionMap().SetDevices(input->Keyboard(), input->Mouse());
+    ZTheActionMap().SetIme(input->Ime());
     ZTheActionMap().LoadActionMap("data/misc/keyset.txt");
-    SetUpdateRate(60.0f);
+    SetUpdateRate(static_cast<float>(replaying ? recording.rate : kGameRate));
+    // A recording holds one rate: neither making nor playing it may change it.
+    SetFixedRate(replaying || writer.IsOpen());
+    SetDrawEveryUpdate(replaying || writer.IsOpen());
+    SetUnpaced(options.unpaced);
     return 1;
 }
 
@@ -140,6 +180,7 @@ void ZGameApp::Shutdown() {
     delete ime;
     delete mouse;
     delete keyboard;
+    input.reset();
     delete video;
     delete audio;
     ime = mouse = keyboard = nullptr;
@@ -148,6 +189,17 @@ void ZGameApp::Shutdown() {
     delete deviceManager;
     deviceManager = nullptr;
     ZUnmountPacks();
+    if (writer.IsOpen()) {
+        const uint32_t count = writer.Count();
+        if (writer.Close())
+            std::printf("duskhall: recorded %u updates to %s\n", count, options.record.c_str());
+        else
+            std::fprintf(stderr, "duskhall: %s: the recording could not be written whole\n",
+                         options.record.c_str());
+    }
+    if (stateLog.IsOpen() && !stateLog.Close())
+        std::fprintf(stderr, "duskhall: %s: the state log could not be written whole\n",
+                     options.stateLog.c_str());
     if (stats) {
         stats->SetPeakMemory(ZPeakResidentBytes());
         std::string reason;
@@ -171,12 +223,20 @@ ZScene* ZGameApp::CreateScene() {
             stats = std::make_unique<ZFrameStats>();
         settings.stats = stats.get();
     }
+    settings.seeded = seeded;
+    settings.seed = seed;
+    settings.stateLog = stateLog.IsOpen() ? &stateLog : nullptr;
+    if (replaying) {
+        // The run ends with the recording's last update.
+        const auto count = static_cast<int64_t>(recording.updates.size());
+        settings.frames = settings.frames > 0 ? std::min(settings.frames, count) : count;
+    }
     return new ZGameScene(renderer, std::move(settings));
 }
 
 bool ZGameApp::RunsWhileInactive() {
     // A run of a fixed number of updates (tests, a recorded run) has nobody to give it focus.
-    return options.frames > 0 || (net && net->LocalPlayerId() != 0);
+    return options.frames > 0 || replaying || (net && net->LocalPlayerId() != 0);
 }
 
 uint32_t ZGameApp::GetTime() {

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/ZApp.h"
 #include "app/ZFrameStats.h"
 #include "app/ZGameOptions.h"
+#include "app/ZRecording.h"
+#include "app/ZStateLog.h"
 #include "devices/ZDeviceChoice.h"
 
 class ZAudioDevice;
 class ZDeviceManager;
 class ZInputDevice;
+class ZInputRecorder;
 class ZNetDevice;
 class ZRenderer;
 class ZVideoDevice;
@@ -30,6 +34,11 @@ class ZGameApp : public ZApp {
 
     const ZDeviceChoice& Choice() const { return choice; }
 
+    // Before Run: reads the recording to replay (or opens the one to make) and the state log,
+    // and chooses the seed of the world's random generator. False with a one-line reason.
+    bool PrepareRecordedPlay(std::string& reason);
+    uint64_t Seed() const { return seed; }
+
   private:
     void ChooseDevices();
 
@@ -46,4 +55,13 @@ class ZGameApp : public ZApp {
     ZInputDevice* mouse = nullptr;
     ZInputDevice* ime = nullptr;
     std::unique_ptr<ZFrameStats> stats; // with --stats
+
+    // Every update's input passes through here, live or recorded.
+    std::unique_ptr<ZInputRecorder> input;
+    ZRecording recording;
+    bool replaying = false;
+    ZRecordingWriter writer;
+    ZStateLog stateLog;
+    bool seeded = false;
+    uint64_t seed = 0;
 };

@@ -66,6 +66,15 @@ const char* ZGameUsage() {
            "                    broadcast address 255.255.255.255 finds games on the LAN)\n"
            "  --port N          the host's game port (default 28440; 0 any free port)\n"
            "  --discovery-port N  the port hosts answer session queries on (default 28441)\n"
+           "  --record FILE     write every update's input (keys, mouse, typed text) and the\n"
+           "                    random seed to FILE, to be played again with --replay\n"
+           "  --replay FILE     play the recording FILE instead of the keyboard and mouse, update\n"
+           "                    by update at its own rate, and exit at its end; only the build\n"
+           "                    that made a recording plays it\n"
+           "  --state-log FILE  write one line per update to FILE: the update's number and a hash\n"
+           "                    of the world's state (two replays of a recording agree line by\n"
+           "                    line)\n"
+           "  --unpaced         run the updates back to back instead of at the clock's pace\n"
            "  --version         print the version and exit\n"
            "  --help            print this text and exit\n";
 }
@@ -113,6 +122,17 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
         } else if (!std::strcmp(arg, "--map")) {
             if (!needValue(options.map))
                 return false;
+        } else if (!std::strcmp(arg, "--record")) {
+            if (!needValue(options.record))
+                return false;
+        } else if (!std::strcmp(arg, "--replay")) {
+            if (!needValue(options.replay))
+                return false;
+        } else if (!std::strcmp(arg, "--state-log")) {
+            if (!needValue(options.stateLog))
+                return false;
+        } else if (!std::strcmp(arg, "--unpaced")) {
+            options.unpaced = true;
         } else if (!std::strcmp(arg, "--host")) {
             options.net.host = true;
         } else if (!std::strcmp(arg, "--join")) {
@@ -167,6 +187,15 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
     }
     if (options.net.host && !options.net.join.empty()) {
         error = "--host and --join exclude each other";
+        return false;
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        error = "--record and --replay exclude each other";
+        return false;
+    }
+    // The other players' messages are not part of a recording.
+    if ((!options.record.empty() || !options.replay.empty()) && options.net.Wanted()) {
+        error = "--record and --replay cannot be used in a network session";
         return false;
     }
     return true;

@@ -20,6 +20,10 @@ struct ZGameOptions {
     std::string fileLog;        // --file-log FILE: every file read and written, one a line
     std::string stats;          // --stats FILE: frame times and their summary at the end
     ZNetStart net;              // --host, --join TEXT and the session settings
+    std::string record;         // --record FILE: write every update's input and the seed
+    std::string replay;         // --replay FILE: play a recording instead of the devices
+    std::string stateLog;       // --state-log FILE: one line per update with the state's hash
+    bool unpaced = false;       // --unpaced: updates back to back, not at the clock's pace
     bool help = false;
     bool version = false;
 };

@@ -13,6 +13,7 @@
 #include "app/ZGameState.h"
 #include "app/ZLevelMapOption.h"
 #include "app/ZSaveFile.h"
+#include "app/ZStateLog.h"
 #include "body/ZObjBody.h"
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
@@ -71,6 +72,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     game.world = this;
     game.gameClock = game.realClock = 0.0f;
     game.gameRunning = 0;
+    if (settings.seeded)
+        Random().Seed(settings.seed);
     RegisterGameClasses();
     Message("게임시작", "재시작");
     if (settings.net.Wanted())
@@ -275,6 +278,8 @@ void ZGameScene::Update(float dt) {
     ++updates;
     if (settings.stats)
         settings.stats->AddUpdate(ZSecondsNow() - started);
+    if (settings.stateLog)
+        settings.stateLog->Write(updates, ZWorldStateHash(*this));
     // A screenshot asked for after update N shows the picture of that very state: the
     // scheduler may run several updates before its next draw, so the frame is drawn here.
     for (int64_t shot : settings.shots)

@@ -11,6 +11,7 @@
 #include "world/ZWorld.h"
 
 class ZLevelMapOption;
+class ZStateLog;
 class ZRenderer;
 class ZView;
 
@@ -29,6 +30,11 @@ struct ZGameSceneSettings {
     bool (*capture)(const char* path, void* context) = nullptr;
     void* captureContext = nullptr;
     ZFrameStats* stats = nullptr; // the run's frame-time record, when one is kept
+    // The world's random generator starts from this seed when one is given (a recorded game).
+    bool seeded = false;
+    uint64_t seed = 0;
+    // Gets a line with the world's state hash after every update (not owned).
+    ZStateLog* stateLog = nullptr;
 };
 
 // The game's only scene, which is at the same time the game world: it registers the object

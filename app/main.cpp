@@ -27,16 +27,17 @@ int main(int argc, char** argv) {
         std::printf("%s\n", ZGameVersion());
         return 0;
     }
-    // The log is named as the player typed it, before the game moves to its folder.
+    // The recording, the state log and the statistics file are the caller's files, named from
+    // where it stands; so is the file log, opened before the game moves to its folder.
+    for (std::string* path : {&options.record, &options.replay, &options.stateLog, &options.stats})
+        if (!path->empty())
+            *path = ZFullPath(*path);
     std::string reason;
     ZFileLogWriter fileLog;
     if (!options.fileLog.empty() && !fileLog.Open(options.fileLog, reason)) {
         std::fprintf(stderr, "duskhall: %s: %s\n", options.fileLog.c_str(), reason.c_str());
         return 2;
     }
-    // So is the statistics file, written at the end of the run.
-    if (!options.stats.empty())
-        options.stats = ZFullPath(options.stats);
     // Everything, the pack and the plug-ins included, is read relative to the game's folder.
     if (!options.dataDir.empty() && !ZChangeFolder(options.dataDir.c_str(), &reason)) {
         std::fprintf(stderr, "duskhall: %s: %s\n", options.dataDir.c_str(), reason.c_str());
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     int32_t result;
     {
         ZGameApp app(std::move(options));
+        if (!app.PrepareRecordedPlay(reason)) {
+            std::fprintf(stderr, "duskhall: %s\n", reason.c_str());
+            return 2;
+        }
         result = app.Run(nullptr, "Grelmark", "DuskHall");
     }
     ZShutdownDisplay();

@@ -448,8 +448,11 @@ void ZObjPlayer::Acquire(const char* name) {
         // Not in the table: still carried, so that scripts can test for it.
         items.emplace_back(name);
     }
+    // The caption holds a short name; a longer one is cut between two characters.
+    constexpr size_t kCaptionName = 60;
     char line[96];
-    std::snprintf(line, sizeof line, "2,You got %.60s.", name);
+    std::snprintf(line, sizeof line, "2,You got %.*s.",
+                  static_cast<int>(ZCp949Fit(name, std::strlen(name), kCaptionName)), name);
     world->SendMessage("자막", "문자출력", line);
     world->SendMessage("사운드", "연주", "data/sound/아이템획득.wav");
 }

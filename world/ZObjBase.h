@@ -125,6 +125,8 @@ class ZObjBase {
 
     ZScriptValue* GetVariable(const char* name);
     void SetVariable(const char* name, const ZScriptValue& value);
+    // Every named variable (ZScriptValue values), in the order they were made.
+    ZHashMap& Variables() { return variables; }
 
     // Fields in their fixed order.
   protected:

@@ -375,3 +375,46 @@ TEST(ZAppScheduler, SetUpdateRateRestartsThePeriod) {
     app.SetUpdateRate(0.0f); // refused: it would stop the schedule
     EXPECT_EQ(app.Rate(), 60.0f);
 }
+
+// The modes of recorded play: a fixed rate whatever share of updates is drawn, one update per
+// draw however far behind the clock is, and updates back to back with the clock standing still.
+TEST(ZAppScheduler, RecordedPlayKeepsItsRateDrawsEveryUpdateAndMayRunUnpaced) {
+    {
+        ClockApp app;
+        app.SetUpdateRate(60.0f);
+        app.SetFixedRate(true);
+        app.Start(0);
+        for (int i = 0; i < 300; ++i)
+            app.Frame(2); // every other update drawn: a free rate would fall to 10
+        EXPECT_EQ(app.Rate(), 60.0f);
+        EXPECT_EQ(app.log.lastDt, 1.0f / 60.0f);
+    }
+    {
+        ClockApp app;
+        app.SetUpdateRate(60.0f);
+        app.SetDrawEveryUpdate(true);
+        app.Start(0);
+        ASSERT_EQ(app.Frame(10), 0); // ten updates due
+        EXPECT_EQ(app.log.updates, 1);
+        EXPECT_EQ(app.log.draws, 1);
+        ASSERT_EQ(app.FrameStep(), 0); // the next one is due already: no wait
+        EXPECT_EQ(app.log.updates, 2);
+        EXPECT_EQ(app.log.draws, 2);
+    }
+    {
+        ClockApp app;
+        app.SetUpdateRate(60.0f);
+        app.SetUnpaced(true);
+        app.Start(5000); // the clock stands at the start
+        ASSERT_EQ(app.FrameStep(), 0);
+        EXPECT_EQ(app.log.updates, 31) << "a whole burst, then its draw";
+        EXPECT_EQ(app.log.draws, 1);
+        app.SetDrawEveryUpdate(true);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(app.FrameStep(), 0);
+        EXPECT_EQ(app.log.updates, 131);
+        EXPECT_EQ(app.log.draws, 101);
+        EXPECT_EQ(app.time, 5000u) << "no time had to pass";
+        EXPECT_EQ(app.Rate(), 60.0f) << "and the rate stays";
+    }
+}

@@ -150,6 +150,23 @@ TEST_F(PlayerWalk, PieceFlagsActOnlyOnNine) {
         EXPECT_EQ(player->GetPieceFlag(i), i == 3 ? 1 : 0);
 }
 
+TEST_F(PlayerWalk, ALongItemNameIsCutBetweenCharactersInTheCaption) {
+    auto* caption = w->Add(new SoundRecorder, "자막");
+    // One letter and thirty-one two-byte characters: a cut after 60 bytes would split one.
+    std::string name = "a";
+    for (int i = 0; i < 31; ++i)
+        name += "가";
+    player->Message("획득", name.c_str());
+    ASSERT_EQ(caption->lines.size(), 1u);
+    const std::string prefix = "문자출력|2,You got ";
+    const std::string& line = caption->lines[0];
+    ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+    const std::string shown = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    EXPECT_EQ(line.back(), '.');
+    EXPECT_EQ(shown.size(), 59u) << "a and twenty-nine whole characters";
+    EXPECT_EQ(name.compare(0, shown.size(), shown), 0);
+}
+
 TEST_F(PlayerWalk, SaveAndLoadKeepPlaceItemsAndPieces) {
     Step(30);
     player->Message("획득", "열쇠");
