@@ -299,6 +299,11 @@ TEST_F(ReplayWalk, TakingTheKeyIsHeard) {
         renderer->audio = nullptr;
         GTEST_SKIP() << kItemSound << " is not in the build's data";
     }
+    // The school's other sounds (the music, the clock's ticks) are stopped, so that what is
+    // heard around the key is the walk and the key.
+    for (const char* other : {"음악", "괘종시계"})
+        if (ZObjBase* object = scene->FindObject(other))
+            scene->DeleteObject(object, true);
     const int32_t pickUp = StartOf("pick it up") + 1;
     StepTo(pickUp - 1);
     auto written = [] {
