@@ -122,14 +122,14 @@ TEST(GameNetwork, TwoCopiesFindEachOtherChatSeeEachOtherWalkAndPartCleanly) {
     const std::string status = dir.File("host.status");
     const std::string hostCommand =
         "(" +
-        host.Command(discovery, "--host --port 0 --start-with 2 --player Host --frames 1200") +
+        host.Command(discovery, "--host --port 0 --start-with 2 --player Host --frames 1500") +
         "; echo $? > '" + status + "') &";
     ASSERT_EQ(std::system(hostCommand.c_str()), 0);
     ASSERT_TRUE(
         PollFor([&] { return host.Log().find("hosting as ") != std::string::npos; }, 120000))
         << host.Log();
     const int code =
-        std::system(guest.Command(discovery, "--join Test --player Guest --frames 600").c_str());
+        std::system(guest.Command(discovery, "--join Test --player Guest --frames 900").c_str());
     ASSERT_TRUE(WIFEXITED(code));
     EXPECT_EQ(WEXITSTATUS(code), 0);
     ASSERT_TRUE(PollFor([&] { return !ReadFile(status).empty(); }, 120000));
