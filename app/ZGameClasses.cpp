@@ -4,6 +4,7 @@
 #include "net/ZObjNetParser.h"
 #include "objects/ZObjCamera.h"
 #include "objects/ZObjEventArea.h"
+#include "objects/ZObjMovie.h"
 #include "objects/ZObjSchool.h"
 #include "objects/ZObjScriptTimer.h"
 #include "objects/ZObjSoundManager.h"
@@ -43,7 +44,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", nullptr},                  // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
-    {"ZObjMovie", nullptr},                      // 20 movie playback
+    {"ZObjMovie", &Make<ZObjMovie>},             // 20 movie playback
     {"ZObjLumStick", nullptr},                   // 21 light stick
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
     {"ZObjDaily", nullptr},                      // 23 diary
