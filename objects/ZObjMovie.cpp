@@ -202,14 +202,15 @@ void ZObjMovie::Show(const Picture& picture) {
                 continue;
             // The last column and row of the picture repeat into the unused part of a tile,
             // so that filtering at the tile's edge sees the picture's own colours.
+            const int32_t x0 = tx * kTile, inside = std::min(kTile, width - x0);
             for (int32_t y = 0; y < kTile; ++y) {
                 const int32_t sy = std::min(ty * kTile + y, height - 1);
-                const uint8_t* source = picture.rows.data() + static_cast<size_t>(sy) * stride;
+                const uint8_t* source =
+                    picture.rows.data() + static_cast<size_t>(sy) * stride + x0 * 3;
                 uint8_t* out = tileBuffer.data() + static_cast<size_t>(y) * tileStride;
-                for (int32_t x = 0; x < kTile; ++x) {
-                    const int32_t sx = std::min(tx * kTile + x, width - 1);
-                    std::memcpy(out + x * 3, source + sx * 3, 3);
-                }
+                std::memcpy(out, source, static_cast<size_t>(inside) * 3);
+                for (int32_t x = inside; x < kTile; ++x)
+                    std::memcpy(out + x * 3, source + (inside - 1) * 3, 3);
             }
             video->UploadTexture(handle, &header, tileBuffer.data(), 0);
         }

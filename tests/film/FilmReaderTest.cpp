@@ -11,6 +11,7 @@
 #include "foundation/ZRandom.h"
 #include "platform/ZFilmReader.h"
 #include "tests/film/FilmMaker.h"
+#include "tests/software/SoftwareTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using namespace dusk::test;
@@ -231,10 +232,70 @@ TEST(FilmReader, DamagedOrForeignDataIsRefusedOrEndsWithoutHanging) {
         const ReadOut out = ReadAll(*film);
         EXPECT_LT(out.calls, 100000) << c.name << " did not end";
         EXPECT_NE(out.last, ZFilmReader::Item::Picture) << c.name;
-        if (out.last == ZFilmReader::Item::Failed)
+        if (out.last == ZFilmReader::Item::Failed) {
             EXPECT_FALSE(film->Failure().empty()) << c.name;
+        }
         EXPECT_LE(out.times.size(), 10u) << c.name;
     }
+}
+
+// The film the build shoots for the demo: a few seconds of the school growing dark, with sound.
+TEST(DemoFilm, IsAShortNightFallWithSound) {
+    const std::string path = BinDir() + "/data/film/nightfall.avi";
+    std::string reason;
+    auto film = ZFilmReader::Open(ZOpenFile(path.c_str(), kFileReadBlock), reason);
+    ASSERT_TRUE(film) << path << ": " << reason;
+    EXPECT_EQ(film->Width(), 320);
+    EXPECT_EQ(film->Height(), 240);
+    EXPECT_TRUE(film->HasSound());
+    std::vector<double> light;
+    double sum = 0;
+    int64_t sounds = 0;
+    for (int calls = 0; calls < 100000; ++calls) {
+        const ZFilmReader::Item item = film->Next();
+        if (item == ZFilmReader::Item::Sound) {
+            for (int32_t i = 0; i < film->SoundFrames(); ++i)
+                sum += std::abs(film->Sound()[2 * i]);
+            sounds += film->SoundFrames();
+        }
+        if (item != ZFilmReader::Item::Picture) {
+            if (item != ZFilmReader::Item::Sound)
+                break;
+            continue;
+        }
+        double total = 0;
+        for (int y = 0; y < film->Height(); ++y)
+            for (int x = 0; x < film->Width() * 3; ++x)
+                total += film->Picture()[static_cast<size_t>(y) * film->Stride() + x];
+        light.push_back(total / (film->Width() * film->Height() * 3));
+        const int index = static_cast<int>(light.size()) - 1;
+        if (index == 6 || index == 16 || index == 26) {
+            std::vector<uint16_t> wide(static_cast<size_t>(film->Width()) * film->Height());
+            const ZPixelLayout layout;
+            for (int y = 0; y < film->Height(); ++y)
+                for (int x = 0; x < film->Width(); ++x) {
+                    const uint8_t* p =
+                        film->Picture() + static_cast<size_t>(y) * film->Stride() + x * 3;
+                    wide[static_cast<size_t>(y) * film->Width() + x] =
+                        layout.FromRgb(p[2], p[1], p[0]);
+                }
+            softtest::SavePng(PictureDir() + "/demo_film_" + std::to_string(index) + ".png",
+                              wide.data(), film->Width(), film->Height(), layout);
+        }
+    }
+    ASSERT_GE(light.size(), 20u);
+    EXPECT_LE(light.size(), 100u) << "a short film";
+    // It fades in, grows darker and fades out; something is seen in the middle.
+    const size_t n = light.size();
+    EXPECT_LT(light[0], light[6]);
+    EXPECT_GT(light[6], light[n - 8] * 1.3);
+    EXPECT_LT(light[n - 1], light[n - 8]);
+    EXPECT_GT(light[6], 20.0);
+    // The sound track lasts the film and is quiet but not silent.
+    EXPECT_NEAR(double(sounds) / ZFilmReader::kSoundRate, double(n) / film->FrameRate(), 0.1);
+    const double mean = sum / double(std::max<int64_t>(sounds, 1));
+    EXPECT_GT(mean, 100.0);
+    EXPECT_LT(mean, 4000.0);
 }
 
 TEST(FilmReader, MissingStreamIsRefused) {
