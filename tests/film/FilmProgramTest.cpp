@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ZFile.h"
+#include "platform/ZFilmReader.h"
+#include "render/ZBitmap.h"
+#include "render/ZImageDecoders.h"
+#include "tests/support/TestSupport.h"
+
+using namespace dusk::test;
+
+namespace {
+
+// The built game with its demo data, in a folder of its own, on the software device: the
+// start script plays the demo's film first and the school follows.
+class FilmProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        for (const char* name : {"libgrelmark.so", "duskhall.nop", "data"})
+            fs::create_symlink(BinDir() + "/" + name, dir.File(name));
+    }
+
+    int RunGame(const std::string& arguments) {
+        const std::string command = "cd '" + dir.Path() + "' && DUSK_REGISTRY='" +
+                                    dir.File("registry.ini") + "' ALSOFT_DRIVERS=null '" +
+                                    BinDir() + "/duskhall' " + arguments + " > '" +
+                                    dir.File("out.txt") + "' 2> '" + dir.File("err.txt") + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::unique_ptr<ZBitmap> Shot(int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "capture/dusk%03d.bmp", n);
+        const std::string bytes = ReadFile(dir.File(name));
+        return std::unique_ptr<ZBitmap>(
+            ZDecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    }
+
+    TempDir dir;
+};
+
+// Picture `index` of the demo's film as the reader decodes it.
+std::vector<uint8_t> FilmPicture(int index, int& width, int& height, int& stride) {
+    std::string reason;
+    const std::string path = BinDir() + "/data/film/nightfall.avi";
+    auto film = ZFilmReader::Open(ZOpenFile(path.c_str(), kFileReadBlock), reason);
+    if (!film)
+        return {};
+    for (int i = 0, calls = 0; calls < 100000; ++calls) {
+        const ZFilmReader::Item item = film->Next();
+        if (item == ZFilmReader::Item::Picture && i++ == index) {
+            width = film->Width();
+            height = film->Height();
+            stride = film->Stride();
+            return std::vector<uint8_t>(film->Picture(), film->Picture() + stride * height);
+        }
+        if (item != ZFilmReader::Item::Picture && item != ZFilmReader::Item::Sound)
+            break;
+    }
+    return {};
+}
+
+// Update 30 shows the film's sixth picture: half a second of ten pictures a second.
+constexpr int kPicture = 5;
+
+TEST_F(FilmProgram, TheFilmPlaysFirstAndThenTheSchoolIsShown) {
+    // Update 30 is half a second into the film (its sixth picture); by update 300 the 3.2 s film
+    // has ended.
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 300 --shot 30,300"), 0)
+        << ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(ReadFile(dir.File("err.txt")), "");
+    auto film = Shot(0), school = Shot(1);
+    ASSERT_TRUE(film && school);
+    int w = 0, h = 0, stride = 0;
+    const std::vector<uint8_t> picture = FilmPicture(kPicture, w, h, stride);
+    ASSERT_EQ(w, 320);
+    // The software window device draws at half the window's size, in the corner of its
+    // screenshots: there the film's picture stands as decoded, within the 16-bit colours. The
+    // rasteriser puts a polygon's texels one pixel right of and below its vertices, so screen
+    // pixel (x, y) shows film pixel (x - 1, y - 1); the first pixel of each tile shows the
+    // tile's own edge and is left out.
+    int far = 0, schoolNear = 0;
+    for (int y = 1; y < h; ++y)
+        for (int x = 1; x < w; ++x) {
+            if (x % 128 == 0 || y % 128 == 0)
+                continue;
+            const uint8_t* want =
+                picture.data() + static_cast<size_t>(y - 1) * stride + (x - 1) * 3;
+            const uint8_t* got = film->Row(y) + x * 3;
+            const uint8_t* later = school->Row(y) + x * 3;
+            int worst = 0, apart = 0;
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(want[c] - got[c]));
+                apart = std::max(apart, std::abs(want[c] - later[c]));
+            }
+            far += worst > 10;
+            schoolNear += apart <= 10;
+        }
+    EXPECT_EQ(far, 0) << "pixels of the film's frame unlike the film";
+    for (const char* name : {"dusk000.bmp", "dusk001.bmp"})
+        std::filesystem::copy_file(dir.File(std::string("capture/") + name),
+                                   PictureDir() + "/film_program_" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    // The game's own frame afterwards is another picture, and not an empty one.
+    EXPECT_LT(schoolNear, w * h / 4);
+    int lit = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x)
+            lit += school->Row(y)[x] > 16;
+    EXPECT_GT(lit, w * h);
+}
+
+} // namespace
