@@ -77,8 +77,8 @@ bool ZObjMovie::Play(const char* path) {
         std::fprintf(stderr, "duskhall: %s: %s\n", file, reason.c_str());
         return false;
     }
-    columns = (film->Width() + kTile - 1) / kTile;
-    rows = (film->Height() + kTile - 1) / kTile;
+    columns = (film->Width() + kTileStep - 1) / kTileStep;
+    rows = (film->Height() + kTileStep - 1) / kTileStep;
     if (columns * rows > kMaxTiles) {
         std::fprintf(stderr, "duskhall: %s: its %d x %d pictures are too large to show\n", file,
                      film->Width(), film->Height());
@@ -200,17 +200,22 @@ void ZObjMovie::Show(const Picture& picture) {
             const int32_t handle = tiles[static_cast<size_t>(ty) * columns + tx];
             if (!handle)
                 continue;
-            // The last column and row of the picture repeat into the unused part of a tile,
-            // so that filtering at the tile's edge sees the picture's own colours.
-            const int32_t x0 = tx * kTile, inside = std::min(kTile, width - x0);
+            // A tile holds its piece of the picture with a border of the neighbouring pixels
+            // (the picture's own edge repeated past its end), so that filtering at the tile's
+            // edge blends the picture's colours and no seam shows.
+            const int32_t x0 = tx * kTileStep - kTileBorder;
+            const int32_t first = std::max(0, -x0);
+            const int32_t last = std::min(kTile, width - x0); // one past the last inside
             for (int32_t y = 0; y < kTile; ++y) {
-                const int32_t sy = std::min(ty * kTile + y, height - 1);
-                const uint8_t* source =
-                    picture.rows.data() + static_cast<size_t>(sy) * stride + x0 * 3;
+                const int32_t sy = std::clamp(ty * kTileStep - kTileBorder + y, 0, height - 1);
+                const uint8_t* row = picture.rows.data() + static_cast<size_t>(sy) * stride;
                 uint8_t* out = tileBuffer.data() + static_cast<size_t>(y) * tileStride;
-                std::memcpy(out, source, static_cast<size_t>(inside) * 3);
-                for (int32_t x = inside; x < kTile; ++x)
-                    std::memcpy(out + x * 3, source + (inside - 1) * 3, 3);
+                for (int32_t x = 0; x < first; ++x)
+                    std::memcpy(out + x * 3, row, 3);
+                std::memcpy(out + first * 3, row + (x0 + first) * 3,
+                            static_cast<size_t>(last - first) * 3);
+                for (int32_t x = last; x < kTile; ++x)
+                    std::memcpy(out + x * 3, row + (width - 1) * 3, 3);
             }
             video->UploadTexture(handle, &header, tileBuffer.data(), 0);
         }
@@ -276,14 +281,16 @@ void ZObjMovie::DrawOverlay(ZView* view) {
             const int32_t handle = tiles[static_cast<size_t>(ty) * columns + tx];
             if (!handle)
                 continue;
-            const float x0 = static_cast<float>(tx * kTile);
-            const float y0 = static_cast<float>(ty * kTile);
-            const float x1 = std::min(x0 + kTile, fw), y1 = std::min(y0 + kTile, fh);
-            const float u1 = (x1 - x0) / kTile, v1 = (y1 - y0) / kTile;
+            const float x0 = static_cast<float>(tx * kTileStep);
+            const float y0 = static_cast<float>(ty * kTileStep);
+            const float x1 = std::min(x0 + kTileStep, fw), y1 = std::min(y0 + kTileStep, fh);
+            constexpr float border = static_cast<float>(kTileBorder) / kTile;
+            const float u0 = border, v0 = border;
+            const float u1 = border + (x1 - x0) / kTile, v1 = border + (y1 - y0) / kTile;
             ZVertex corners[4] = {};
             ZVertex* list[5] = {&corners[0], &corners[1], &corners[2], &corners[3], nullptr};
             const float sx[4] = {x0, x1, x1, x0}, sy[4] = {y0, y0, y1, y1};
-            const float u[4] = {0.0f, u1, u1, 0.0f}, v[4] = {0.0f, 0.0f, v1, v1};
+            const float u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
             for (int i = 0; i < 4; ++i) {
                 corners[i].sx = left + sx[i] * scale;
                 corners[i].sy = top + sy[i] * scale;

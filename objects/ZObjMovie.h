@@ -20,7 +20,9 @@ class ZVideoDevice;
 // line on the error output. The film's clock is the sum of the updates' steps.
 class ZObjMovie : public ZObjBase {
   public:
-    static constexpr int32_t kTile = 128;         // texture side of one piece of the picture
+    static constexpr int32_t kTile = 128;     // texture side of one piece of the picture
+    static constexpr int32_t kTileBorder = 1; // pixels of the neighbours around a piece
+    static constexpr int32_t kTileStep = kTile - 2 * kTileBorder; // picture pixels a piece
     static constexpr int32_t kMaxTiles = 400;     // 2560 x 2048 pictures at most on screen
     static constexpr int32_t kQueuedPictures = 8; // decoded ahead of the clock
     static constexpr int32_t kMaxQueuedPictures = 32;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/ZFile.h"
+#include "objects/ZObjMovie.h"
 #include "platform/ZFilmReader.h"
 #include "render/ZBitmap.h"
 #include "render/ZImageDecoders.h"
@@ -86,13 +87,10 @@ TEST_F(FilmProgram, TheFilmPlaysFirstAndThenTheSchoolIsShown) {
     // The software window device draws at half the window's size, in the corner of its
     // screenshots: there the film's picture stands as decoded, within the 16-bit colours. The
     // rasteriser puts a polygon's texels one pixel right of and below its vertices, so screen
-    // pixel (x, y) shows film pixel (x - 1, y - 1); the first pixel of each tile shows the
-    // tile's own edge and is left out.
+    // pixel (x, y) shows film pixel (x - 1, y - 1), across the tiles' edges too.
     int far = 0, schoolNear = 0;
     for (int y = 1; y < h; ++y)
         for (int x = 1; x < w; ++x) {
-            if (x % 128 == 0 || y % 128 == 0)
-                continue;
             const uint8_t* want =
                 picture.data() + static_cast<size_t>(y - 1) * stride + (x - 1) * 3;
             const uint8_t* got = film->Row(y) + x * 3;
@@ -117,6 +115,71 @@ TEST_F(FilmProgram, TheFilmPlaysFirstAndThenTheSchoolIsShown) {
         for (int x = 0; x < w * 3; ++x)
             lit += school->Row(y)[x] > 16;
     EXPECT_GT(lit, w * h);
+}
+
+// The first GL video device the plug-in lists, as the device lister prints it; empty when there
+// is none.
+std::string GlDevice(const TempDir& dir) {
+    const std::string out = dir.File("devices.txt");
+    const std::string command =
+        "cd '" + BinDir() +
+        "' && ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 ./devlist > '" + out + "' 2> '" +
+        out + ".err'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    const std::string text = ReadFile(out);
+    for (size_t at = text.find("video "); at != std::string::npos;
+         at = text.find("video ", at + 1)) {
+        const size_t open = text.find('"', at), close = text.find('"', open + 1);
+        if (open == std::string::npos || close == std::string::npos)
+            break;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        if (name != "SoftwareRenderer")
+            return name;
+    }
+    return {};
+}
+
+TEST_F(FilmProgram, AGlDeviceShowsTheFilmToo) {
+    const std::string gl = GlDevice(dir);
+    if (gl.empty())
+        GTEST_SKIP() << "no GL video device in " << BinDir() << ": "
+                     << ReadFile(dir.File("devices.txt.err"));
+    ASSERT_EQ(RunGame("--video '" + gl + "' --mode WindowMode --frames 300 --shot 30,300"), 0)
+        << ReadFile(dir.File("err.txt"));
+    auto film = Shot(0), school = Shot(1);
+    ASSERT_TRUE(film && school);
+    int w = 0, h = 0, stride = 0;
+    const std::vector<uint8_t> picture = FilmPicture(kPicture, w, h, stride);
+    ASSERT_EQ(w, 320);
+    // The whole window shows the film twice as large, filtered: each film pixel against the
+    // screen pixel in the middle of its 2 x 2 block, within a tolerance.
+    // The film pixels beside the pieces' edges (every 126 pixels) are held to the same, so
+    // that no seam shows.
+    int near = 0, schoolNear = 0, edge = 0, edgeNear = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* want = picture.data() + static_cast<size_t>(y) * stride + x * 3;
+            const uint8_t* got = film->Row(2 * y + 1) + (2 * x + 1) * 3;
+            const bool atEdge = x % ZObjMovie::kTileStep == 0 || y % ZObjMovie::kTileStep == 0 ||
+                                x % ZObjMovie::kTileStep == ZObjMovie::kTileStep - 1 ||
+                                y % ZObjMovie::kTileStep == ZObjMovie::kTileStep - 1;
+            const uint8_t* later = school->Row(2 * y + 1) + (2 * x + 1) * 3;
+            int worst = 0, apart = 0;
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(want[c] - got[c]));
+                apart = std::max(apart, std::abs(want[c] - later[c]));
+            }
+            near += worst <= 40;
+            schoolNear += apart <= 40;
+            edge += atEdge;
+            edgeNear += atEdge && worst <= 40;
+        }
+    EXPECT_GT(near, w * h * 95 / 100);
+    EXPECT_GT(edgeNear, edge * 95 / 100);
+    EXPECT_LT(schoolNear, w * h / 2);
+    std::filesystem::copy_file(dir.File("capture/dusk000.bmp"), PictureDir() + "/film_gl.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace
