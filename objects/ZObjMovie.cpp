@@ -152,13 +152,19 @@ void ZObjMovie::ReleaseTiles() {
 }
 
 void ZObjMovie::Decode() {
+    if (!film)
+        return;
+    // Large pictures are queued fewer at a time, so the queue stays within its bytes.
+    const size_t pictureBytes = static_cast<size_t>(film->Stride()) * film->Height();
+    const int32_t most = static_cast<int32_t>(std::clamp<size_t>(
+        kMaxQueuedBytes / std::max<size_t>(pictureBytes, 1), 2, kMaxQueuedPictures));
     for (int32_t budget = kDecodeBudget; film && !ended && budget > 0; --budget) {
-        const bool picturesAhead = static_cast<int32_t>(queue.size()) >= kQueuedPictures &&
-                                   (queue.empty() || queue.back().time > clock);
+        const bool picturesAhead =
+            static_cast<int32_t>(queue.size()) >= std::min(kQueuedPictures, most) &&
+            queue.back().time > clock;
         const bool soundAhead =
             !sound || !sound->Active() || sound->Pending() + sound->Buffered() >= kSoundAheadFrames;
-        if ((picturesAhead && soundAhead) ||
-            static_cast<int32_t>(queue.size()) >= kMaxQueuedPictures)
+        if ((picturesAhead && soundAhead) || static_cast<int32_t>(queue.size()) >= most)
             break;
         switch (film->Next()) {
             case ZFilmReader::Item::Picture: {

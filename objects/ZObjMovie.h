@@ -26,6 +26,7 @@ class ZObjMovie : public ZObjBase {
     static constexpr int32_t kMaxTiles = 400;     // 2560 x 2048 pictures at most on screen
     static constexpr int32_t kQueuedPictures = 8; // decoded ahead of the clock
     static constexpr int32_t kMaxQueuedPictures = 32;
+    static constexpr size_t kMaxQueuedBytes = size_t(64) << 20;
     static constexpr int32_t kDecodeBudget = 256; // items decoded in one update at most
     static constexpr size_t kFileBytes = 256;
 
