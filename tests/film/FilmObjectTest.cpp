@@ -153,6 +153,7 @@ class FilmScene : public ::testing::Test {
     TempDir dir;
     std::unique_ptr<ScopedChdir> chdir;
     ZSoftwareDevice device{kScreenW, kScreenH, ZPixelLayout(), 1};
+    FakeVideoDevice fake; // a recording device, for the tests that look at the calls
     ZRenderer renderer;
     FakeInput input;
     std::unique_ptr<ZGameScene> scene;
@@ -232,6 +233,45 @@ TEST_F(FilmScene, PicturesKeepTheirPlaceAndProportions) {
             EXPECT_NEAR(layout.Wide(got, channel), value, 16)
                 << "at " << p.x << ", " << p.y << " channel " << channel;
     }
+}
+
+// What the video device is asked: the overlay command before the film takes the screen, one
+// 24-bit 128 x 128 texture a tile, uploaded for each new picture, drawn as one polygon a tile
+// covering the screen, every frame ended; the tiles given back at the end.
+TEST_F(FilmScene, TheVideoDeviceIsToldBeforeTheFilmAndGetsItsTexturesBack) {
+    renderer.video = &fake;
+    const std::string name = Film("night.avi", 4);
+    Start();
+    fake.commands.clear();
+    scene->SendMessage("영화", "재생", name.c_str());
+    ASSERT_TRUE(movie->Playing());
+    ASSERT_EQ(fake.commands.size(), 1u);
+    EXPECT_EQ(fake.commands[0], ZVideoCommand::BeforeOverlay);
+    ASSERT_EQ(fake.created.size(), 6u);
+    for (const FakeVideoDevice::Texture& t : fake.created) {
+        EXPECT_EQ(t.header.width, ZObjMovie::kTile);
+        EXPECT_EQ(t.header.height, ZObjMovie::kTile);
+        EXPECT_EQ(t.header.bitCount, 24);
+    }
+    EXPECT_EQ(fake.uploads.size(), 6u) << "the first picture, before the first frame";
+    fake.polygons.clear();
+    const int ended = fake.endFrames;
+    Step();
+    EXPECT_EQ(fake.endFrames, ended + 1);
+    ASSERT_EQ(fake.polygons.size(), 6u) << "the film's tiles and nothing of the game";
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const FakeVideoDevice::Polygon& p : fake.polygons)
+        for (const ZVertex& v : p.vertices) {
+            left = std::min(left, v.sx), right = std::max(right, v.sx);
+            top = std::min(top, v.sy), bottom = std::max(bottom, v.sy);
+        }
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_EQ(top, 0.0f);
+    EXPECT_EQ(right, 640.0f);
+    EXPECT_EQ(bottom, 480.0f);
+    RunToEnd(60);
+    EXPECT_EQ(fake.uploads.size(), 4u * 6u);
+    EXPECT_EQ(fake.released.size(), 6u);
 }
 
 struct SkipCase {
