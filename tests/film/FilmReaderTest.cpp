@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -296,6 +297,37 @@ TEST(DemoFilm, IsAShortNightFallWithSound) {
     const double mean = sum / double(std::max<int64_t>(sounds, 1));
     EXPECT_GT(mean, 100.0);
     EXPECT_LT(mean, 4000.0);
+}
+
+// A film inside the game's pack, read through the pack's compressed stream (which seeks by
+// decoding again from its start) as the game opens it, disk first and then the packs.
+TEST(FilmReader, ReadsAFilmFromAPack) {
+    TempDir dir;
+    ScopedChdir here(dir.Path());
+    ZFilmWriter::Settings settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.frameRate = 10;
+    std::filesystem::create_directories(dir.File("stage/data/film"));
+    ASSERT_EQ(MakeFilm(dir.File("stage/data/film/packed.avi"), settings, 8,
+                       [](int i) {
+                           return i < 4 ? Rgb{200, 30, 40} : Rgb{20, 60, 210};
+                       }),
+              "");
+    const std::string command = "'" + BinDir() + "/nopack' create game.nop stage > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::remove_all(dir.File("stage"));
+    ZMountPack("game.nop");
+    std::string reason;
+    auto film = ZFilmReader::Open(ZOpenFile("data/film/packed.avi", kFileReadBlock), reason);
+    ASSERT_TRUE(film) << reason;
+    const ReadOut out = ReadAll(*film);
+    film.reset();
+    ZUnmountPacks();
+    EXPECT_EQ(out.last, ZFilmReader::Item::End);
+    ASSERT_EQ(out.times.size(), 8u);
+    EXPECT_TRUE(Near(out.centres[7], Rgb{20, 60, 210}, 12));
+    EXPECT_NEAR(double(out.sound.size()) / ZFilmReader::kSoundRate, 0.8, 0.05);
 }
 
 TEST(FilmReader, MissingStreamIsRefused) {
