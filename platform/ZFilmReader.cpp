@@ -79,6 +79,16 @@ struct Decoder {
         stream = index;
         return {};
     }
+
+    // The next decoded frame, if one is ready; notes when the decoder has given its last.
+    bool Receive(AVFrame* frame) {
+        if (!context || drained)
+            return false;
+        const int r = avcodec_receive_frame(context, frame);
+        if (r == AVERROR_EOF)
+            drained = true;
+        return r >= 0;
+    }
 };
 
 } // namespace
@@ -207,13 +217,7 @@ std::unique_ptr<ZFilmReader> ZFilmReader::Open(std::unique_ptr<ZFile> file, std:
 }
 
 bool ZFilmReader::TakeVideoFrame() {
-    Decoder& d = s->video;
-    if (!d.context || d.drained)
-        return false;
-    const int r = avcodec_receive_frame(d.context, s->frame);
-    if (r == AVERROR_EOF)
-        d.drained = true;
-    if (r < 0)
+    if (!s->video.Receive(s->frame))
         return false;
     const AVFrame* f = s->frame;
     bool ok = f->width > 0 && f->height > 0 && f->width <= kMaxSide && f->height <= kMaxSide;
@@ -244,13 +248,7 @@ bool ZFilmReader::TakeVideoFrame() {
 }
 
 bool ZFilmReader::TakeAudioFrame() {
-    Decoder& d = s->audio;
-    if (!d.context || d.drained)
-        return false;
-    const int r = avcodec_receive_frame(d.context, s->frame);
-    if (r == AVERROR_EOF)
-        d.drained = true;
-    if (r < 0)
+    if (!s->audio.Receive(s->frame))
         return false;
     AVFrame* f = s->frame;
     bool ok = f->nb_samples > 0 && f->sample_rate > 0 && f->ch_layout.nb_channels > 0;
