@@ -11,6 +11,7 @@
 #include "foundation/ZFile.h"
 #include "foundation/ZText.h"
 #include "objects/ZObjMovieSound.h"
+#include "objects/ZScriptCall.h"
 #include "platform/ZFilmReader.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
@@ -35,9 +36,10 @@ ZObjMovie::~ZObjMovie() {
     Stop(nullptr);
 }
 
-ZObjBase* ZObjMovie::Create(const char*) {
+ZObjBase* ZObjMovie::Create(const char* args) {
     auto* movie = new ZObjMovie(renderer);
     movie->presentingWord = presentingWord;
+    GetArg(args ? args : "", "*end", "%s", movie->endFunction);
     return movie;
 }
 
@@ -48,7 +50,8 @@ void ZObjMovie::OnAttach() {
 
 void ZObjMovie::Save(ZSaveText& out, const char* name) {
     // A film is not resumed from a saved game; the object that plays films is.
-    out.Format("Create ZObjMovie \"\"%s%s\n", name ? " as " : "", name ? name : "");
+    out.Format("Create ZObjMovie \"%s%s\"%s%s\n", endFunction[0] ? "*end " : "", endFunction,
+               name ? " as " : "", name ? name : "");
 }
 
 int32_t ZObjMovie::Message(const char* verb, const char* args) {
@@ -70,11 +73,13 @@ ZVideoDevice* ZObjMovie::Video() const {
 
 bool ZObjMovie::Play(const char* path) {
     Stop(nullptr);
+    endPending = false;
     ZCopyText(file, sizeof file, path);
     std::string reason;
     film = ZFilmReader::Open(ZOpenFile(file, kFileReadBlock), reason);
     if (!film) {
         std::fprintf(stderr, "duskhall: %s: %s\n", file, reason.c_str());
+        endPending = true;
         return false;
     }
     columns = (film->Width() + kTileStep - 1) / kTileStep;
@@ -83,6 +88,7 @@ bool ZObjMovie::Play(const char* path) {
         std::fprintf(stderr, "duskhall: %s: its %d x %d pictures are too large to show\n", file,
                      film->Width(), film->Height());
         film.reset();
+        endPending = true;
         return false;
     }
     ZRenderer* scene = renderer ? renderer : ZCurrentRenderer();
@@ -184,6 +190,7 @@ void ZObjMovie::Decode() {
             case ZFilmReader::Item::Failed:
                 ended = true;
                 Stop(("not a film that can be played: " + film->Failure()).c_str());
+                endPending = true;
                 return;
         }
     }
@@ -245,10 +252,17 @@ bool ZObjMovie::SkipAsked() {
 }
 
 void ZObjMovie::Update(float dt) {
+    // The script hears of the film's end in the update after it, never from inside the
+    // message that asked for the film.
+    if (endPending) {
+        endPending = false;
+        ZCallScriptFunction(world, endFunction, this);
+    }
     if (!playing)
         return;
     if (SkipAsked()) {
         Stop(nullptr);
+        endPending = true;
         return;
     }
     clock += dt;
@@ -266,8 +280,10 @@ void ZObjMovie::Update(float dt) {
     if (sound)
         sound->Pump();
     // The last picture stays for one picture's time after it came.
-    if (ended && queue.empty() && clock >= lastTime + 1.0 / (film ? film->FrameRate() : 25.0))
+    if (ended && queue.empty() && clock >= lastTime + 1.0 / (film ? film->FrameRate() : 25.0)) {
         Stop(nullptr);
+        endPending = true;
+    }
 }
 
 void ZObjMovie::DrawOverlay(ZView* view) {

@@ -17,7 +17,10 @@ class ZVideoDevice;
 // each frame the game presents is the film's current picture, cut into textures of one tile
 // each and drawn through the active video device, and the film's sound goes to the audio
 // device. Escape or a click skips the film; a film that cannot be read ends at once with one
-// line on the error output. The film's clock is the sum of the updates' steps.
+// line on the error output. The film's clock is the sum of the updates' steps. Created with
+// "*end FILE.FUNCTION" (a function of a script under the script folder, named as click scripts
+// are), the object runs it once the film has ended, been skipped or could not be played (not
+// after "정지"), so that a script can go on from there.
 class ZObjMovie : public ZObjBase {
   public:
     static constexpr int32_t kTile = 128;     // texture side of one piece of the picture
@@ -29,6 +32,7 @@ class ZObjMovie : public ZObjBase {
     static constexpr size_t kMaxQueuedBytes = size_t(64) << 20;
     static constexpr int32_t kDecodeBudget = 256; // items decoded in one update at most
     static constexpr size_t kFileBytes = 256;
+    static constexpr size_t kFunctionBytes = 64;
 
     // renderer: whose devices the film uses; null takes the game's current render scene.
     explicit ZObjMovie(ZRenderer* renderer = nullptr);
@@ -82,4 +86,6 @@ class ZObjMovie : public ZObjBase {
     double lastTime = 0.0;
     int64_t shown = 0;
     char file[kFileBytes] = {};
+    char endFunction[kFunctionBytes] = {};
+    bool endPending = false;
 };

@@ -35,6 +35,12 @@ class Backdrop : public ZObjBase {
   public:
     ZObjBase* Create(const char*) override { return new Backdrop(); }
     void OnAttach() override { SetFlags(kFlagOverlay, 1); }
+    // The start script's FilmOver sends "켜기" here: how often the film's end was heard.
+    int32_t Message(const char* verb, const char*) override {
+        ends += std::strcmp(verb, "켜기") == 0;
+        return 0;
+    }
+    int ends = 0;
     void DrawOverlay(ZView* view) override {
         ZVertex corners[4] = {};
         ZVertex* list[5] = {&corners[0], &corners[1], &corners[2], &corners[3], nullptr};
@@ -55,10 +61,13 @@ class FilmScene : public ::testing::Test {
   protected:
     static constexpr const char* kKeyset =
         "2\nEscape {key keystate 27} \nClick {mouse button 0} \n";
-    // The start script leaves the game on Escape, as the demo's does.
+    // The start script leaves the game on Escape, as the demo's does; FilmOver is the function
+    // a film made with "*end _duskhall.FilmOver" runs when it is over.
     static constexpr const char* kScript =
-        "ScriptMain() { }\nProcess() {\n  if (GetKeyStatus(\"Escape\") == 1) {\n"
-        "    SendMessage(\"main\", \"exit\", \"\");\n  }\n}\n";
+        "$ScriptFolder = \"data/script/\";\nScriptMain() { }\nProcess() {\n  if "
+        "(GetKeyStatus(\"Escape\") == 1) {\n"
+        "    SendMessage(\"main\", \"exit\", \"\");\n  }\n}\n"
+        "FilmOver() {\n  SendMessage(\"막\", \"켜기\", \"\");\n}\n";
 
     void SetUp() override {
         ASSERT_TRUE(WriteFile(dir.File("data/script/_duskhall.scp"), kScript));
@@ -67,7 +76,7 @@ class FilmScene : public ::testing::Test {
         renderer.video = &device;
     }
 
-    void Start() {
+    void Start(const char* movieArgs = "") {
         ZSetCurrentRenderer(&renderer);
         ZActionMap& map = ZTheActionMap();
         map.SetDevices(&input, &input);
@@ -78,10 +87,14 @@ class FilmScene : public ::testing::Test {
         scene->Message("게임시작", "시작");
         Step();
         scene->RegisterClass(new Backdrop(), "Backdrop");
-        RunCommands(scene.get(), "create Backdrop \"\" as 막\ncreate ZObjMovie \"\" as 영화");
+        RunCommands(scene.get(), (std::string("create Backdrop \"\" as 막\ncreate ZObjMovie \"") +
+                                  movieArgs + "\" as 영화")
+                                     .c_str());
         Step();
         movie = dynamic_cast<ZObjMovie*>(scene->FindObject("영화"));
+        backdrop = dynamic_cast<Backdrop*>(scene->FindObject("막"));
         ASSERT_NE(movie, nullptr);
+        ASSERT_NE(backdrop, nullptr);
     }
 
     void TearDown() override {
@@ -158,6 +171,7 @@ class FilmScene : public ::testing::Test {
     FakeInput input;
     std::unique_ptr<ZGameScene> scene;
     ZObjMovie* movie = nullptr;
+    Backdrop* backdrop = nullptr;
 };
 
 TEST_F(FilmScene, PlaysToItsEndThenTheGameFramesReturn) {
@@ -350,12 +364,49 @@ TEST_F(FilmScene, AFileThatIsNotAFilmEndsAtOnceWithOneLine) {
 
 TEST_F(FilmScene, SavesItselfButNotItsPlaying) {
     const std::string name = Film("night.avi");
-    Start();
+    Start("*end _duskhall.FilmOver");
     scene->SendMessage("영화", "재생", name.c_str());
     char buffer[128];
     ZSaveText text(buffer, sizeof buffer);
     movie->Save(text, "영화");
-    EXPECT_EQ(std::string(text.Text(), text.Length()), "Create ZObjMovie \"\" as 영화\n");
+    EXPECT_EQ(std::string(text.Text(), text.Length()),
+              "Create ZObjMovie \"*end _duskhall.FilmOver\" as 영화\n");
+}
+
+// The script hears once, in the update after, that the film is over: when it ends, when it is
+// skipped and when it cannot be played; not when the script itself stopped it.
+TEST_F(FilmScene, RunsItsEndFunctionOnceTheFilmIsOver) {
+    const std::string name = Film("night.avi", 4, 0);
+    ASSERT_TRUE(WriteFile(dir.File("noise.avi"), std::string(2048, '\x33')));
+    Start("*end _duskhall.FilmOver");
+    struct Case {
+        const char* how;
+        const char* file;
+        int heard;
+    };
+    const Case cases[] = {{"ends", "night.avi", 1},
+                          {"skipped", "night.avi", 1},
+                          {"not a film", "noise.avi", 1},
+                          {"stopped by the script", "night.avi", 0}};
+    for (const Case& c : cases) {
+        backdrop->ends = 0;
+        testing::internal::CaptureStderr();
+        scene->SendMessage("영화", "재생", c.file);
+        EXPECT_EQ(backdrop->ends, 0) << c.how << ": not from inside the message";
+        if (std::strcmp(c.how, "skipped") == 0) {
+            input.keys[27] = 1;
+            Step();
+            input.keys[27] = 0;
+        } else if (std::strcmp(c.how, "stopped by the script") == 0) {
+            Step();
+            scene->SendMessage("영화", "정지", "");
+        }
+        RunToEnd(100);
+        for (int i = 0; i < 5; ++i)
+            Step();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(backdrop->ends, c.heard) << c.how;
+    }
 }
 
 TEST_F(FilmScene, ItsSoundIsHeard) {
