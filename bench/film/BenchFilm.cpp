@@ -5,8 +5,9 @@
 //     sound resampled;
 //   FilmObjectFrame: the film object as the game runs it on the software device: decoding,
 //     cutting into tiles and uploading them, drawing them over the screen and ending the frame.
-// Each runs over the same 640 x 480 film of 30 pictures with sound; the counter "pictures" is
-// per second, so the ratio of two rows' rates is the cost ratio.
+// Each runs over the same film: /0 a 640 x 480 film of 30 pictures with sound made here, /1 the
+// demo's 320 x 240 film from the build's data. The counter "pictures" is per second, so the
+// ratio of two rows' rates is the cost ratio.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int kPictures = 30;
 
-const std::string& FilmPath() {
+const std::string& MadeFilm() {
     static dusk::test::TempDir dir;
     static const std::string path = [] {
         ZFilmWriter::Settings settings;
@@ -52,8 +53,20 @@ const std::string& FilmPath() {
     return path;
 }
 
+// The film of a benchmark's argument; empty when the demo's film has not been built.
+std::string FilmPath(const benchmark::State& state) {
+    if (state.range(0) == 0)
+        return MadeFilm();
+    const std::string demo = dusk::test::BinDir() + "/data/film/nightfall.avi";
+    return ZOpenFile(demo.c_str(), kFileReadBlock) ? demo : std::string();
+}
+
 void LibraryDecode(benchmark::State& state) {
-    const std::string& path = FilmPath();
+    const std::string path = FilmPath(state);
+    if (path.empty()) {
+        state.SkipWithError("the demo's film is not built");
+        return;
+    }
     int64_t pictures = 0;
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
@@ -91,7 +104,11 @@ void LibraryDecode(benchmark::State& state) {
 }
 
 void ReaderDecode(benchmark::State& state) {
-    const std::string& path = FilmPath();
+    const std::string path = FilmPath(state);
+    if (path.empty()) {
+        state.SkipWithError("the demo's film is not built");
+        return;
+    }
     int64_t pictures = 0;
     for (auto _ : state) {
         std::string reason;
@@ -114,7 +131,13 @@ void ReaderDecode(benchmark::State& state) {
 }
 
 void FilmObjectFrame(benchmark::State& state) {
-    const std::string& path = FilmPath();
+    const std::string path = FilmPath(state);
+    if (path.empty()) {
+        state.SkipWithError("the demo's film is not built");
+        return;
+    }
+    // One update a picture: the made film has 15 a second, the demo's 10.
+    const float step = state.range(0) == 0 ? 1.0f / 15.0f : 1.0f / 10.0f;
     AcquireGlobals(); // the verb table
     ZSoftwareDevice device(640, 480, ZPixelLayout(), 1);
     ZRenderer renderer;
@@ -129,7 +152,7 @@ void FilmObjectFrame(benchmark::State& state) {
             movie->Message("재생", path.c_str());
             int64_t before = movie->PicturesShown();
             while (movie->Playing()) {
-                movie->Update(1.0f / 15.0f);
+                movie->Update(step);
                 view->BeginFrame(0);
                 movie->DrawOverlay(view);
                 view->EndFrame();
@@ -144,8 +167,8 @@ void FilmObjectFrame(benchmark::State& state) {
     state.counters["pictures"] = benchmark::Counter(double(pictures), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(LibraryDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReaderDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(FilmObjectFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilmObjectFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
