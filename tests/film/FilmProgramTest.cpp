@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/ZFilmReader.h"
 #include "render/ZBitmap.h"
 #include "render/ZImageDecoders.h"
+#include "tests/audio/AudioTestOutput.h"
 #include "tests/support/TestSupport.h"
 
 using namespace dusk::test;
@@ -180,6 +182,52 @@ TEST_F(FilmProgram, AGlDeviceShowsTheFilmToo) {
     EXPECT_LT(schoolNear, w * h / 2);
     std::filesystem::copy_file(dir.File("capture/dusk000.bmp"), PictureDir() + "/film_gl.bmp",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The film's sound, heard through the game's own audio device: the mixer writes what it plays
+// to a wave file, in real time, as the game runs its updates.
+TEST_F(FilmProgram, TheFilmsSoundIsHeard) {
+    const std::string wave = dir.File("heard.wav");
+    ASSERT_TRUE(WriteFile(dir.File("alsoft.conf"),
+                          "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
+                          "sample-type = int16\nhrtf = false\n[wave]\nfile = " +
+                              wave + "\n"));
+    const std::string command = "cd '" + dir.Path() + "' && DUSK_REGISTRY='" +
+                                dir.File("registry.ini") + "' ALSOFT_CONF='" +
+                                dir.File("alsoft.conf") + "' '" + BinDir() +
+                                "/duskhall' --video SoftwareRenderer --mode WindowMode --frames 300"
+                                " > /dev/null 2> '" +
+                                dir.File("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(dir.File("err.txt"));
+    const std::string bytes = ReadFile(wave);
+    std::vector<int16_t> samples;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            const size_t n = std::min<size_t>(size, bytes.size() - at - 8) / 2;
+            samples.resize(n);
+            std::memcpy(samples.data(), bytes.data() + at + 8, n * 2);
+            break;
+        }
+        at += 8 + size;
+    }
+    constexpr size_t kRate = 44100, kWindow = kRate / 5;
+    ASSERT_GT(samples.size() / 2, 4 * kRate) << "the game ran for five seconds";
+    // The film's quiet chord is heard from shortly after the start (when the first update
+    // starts the film, half a second of fading in) without a break for two seconds; at the end
+    // of the run, with the film long over, the school is silent.
+    const size_t frames = samples.size() / 2;
+    size_t start = 0;
+    while (start + kWindow <= frames && Rms(samples, 0, start, kWindow) < 300.0)
+        start += kWindow / 4;
+    EXPECT_LT(start, 2 * kRate) << "the film's sound was not heard at its start";
+    double during = 1e9;
+    for (size_t f = start; f + kWindow <= start + 2 * kRate && f + kWindow <= frames; f += kWindow)
+        during = std::min(during, Rms(samples, 0, f, kWindow));
+    EXPECT_GT(during, 300.0) << "the sound broke off";
+    EXPECT_LT(Rms(samples, 0, frames - kWindow, kWindow), during / 10);
 }
 
 } // namespace
