@@ -8,6 +8,7 @@
 #include "objects/ZObjFlash.h"
 #include "objects/ZObjGas.h"
 #include "objects/ZObjLumStick.h"
+#include "objects/ZObjMovie.h"
 #include "objects/ZObjParticle.h"
 #include "objects/ZObjSchool.h"
 #include "objects/ZObjScriptTimer.h"
@@ -50,7 +51,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", &Make<ZObjMultiUser>},    // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
-    {"ZObjMovie", nullptr},                      // 20 movie playback
+    {"ZObjMovie", &Make<ZObjMovie>},             // 20 movie playback
     {"ZObjLumStick", &Make<ZObjLumStick>},       // 21 light stick
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
     {"ZObjDaily", nullptr},                      // 23 diary

@@ -18,6 +18,7 @@
 #include "devices/ZVideoDevice.h"
 #include "map/ZMapMakers.h"
 #include "objects/ZObjCamera.h"
+#include "objects/ZObjMovie.h"
 #include "objects/ZObjSchool.h"
 #include "platform/ZDataPaths.h"
 #include "platform/ZDirectory.h"
@@ -45,6 +46,9 @@ constexpr int32_t kCaptureLimit = 1000; // "dusk%03d" names
 
 // Scripts always see the actions, whoever owns the input.
 int32_t ScriptActionState(const char* action) {
+    // The keys pressed during a film are the film's (Escape skips it), not the game's behind it.
+    if (ZTheGame().moviePlaying)
+        return 0;
     return ZTheActionMap().GetActionState(nullptr, action, 1);
 }
 
@@ -119,6 +123,9 @@ void ZGameScene::RegisterGameClasses() {
     // Cameras drive the scene's one view.
     if (auto* camera = dynamic_cast<ZObjCamera*>(FindClass("ZObjCamera")))
         camera->SetView(view);
+    // Films tell the scene when they take the screen over.
+    if (auto* movie = dynamic_cast<ZObjMovie*>(FindClass("ZObjMovie")))
+        movie->SetPresentingWord(&ZTheGame().moviePlaying);
 }
 
 void ZGameScene::RefreshScriptParser() {
@@ -297,10 +304,16 @@ void ZGameScene::Draw() {
         return;
     const double started = ZSecondsNow();
     view->BeginFrame(0);
-    DrawAll(view);
+    // While a film plays the game's own picture is neither drawn nor presented: every frame
+    // presented is the film's.
+    if (const int32_t film = ZTheGame().moviePlaying) {
+        if (auto* movie = dynamic_cast<ZObjMovie*>(FindById(static_cast<uint32_t>(film))))
+            movie->DrawOverlay(view);
+    } else {
+        DrawAll(view);
+    }
     const double drawn = ZSecondsNow();
-    if (!ZTheGame().moviePlaying)
-        view->EndFrame();
+    view->EndFrame();
     if (settings.stats) {
         const double presented = ZSecondsNow();
         settings.stats->AddFrame(drawn - started, presented - drawn, presented);

@@ -13,7 +13,7 @@ struct ZGameState {
     float gameClock = 0.0f;           // seconds; advances only while the game runs
     float realClock = 0.0f;           // seconds; advances every update
     uint8_t gameRunning = 0;
-    int32_t moviePlaying = 0; // a playing movie presents its own frames
+    int32_t moviePlaying = 0; // the id of the film that has the screen, 0 when none
 };
 
 ZGameState& ZTheGame();

@@ -27,6 +27,8 @@ endforeach()
 install(FILES ${DUSK_INSTALL_PACK} DESTINATION ${DUSK_INSTALL_DATA_DIR})
 install(DIRECTORY ${DUSK_BIN_DIR}/data/map DESTINATION ${DUSK_INSTALL_DATA_DIR}/data
     FILES_MATCHING PATTERN "*.bsp" PATTERN "*.wad")
+# The demo's film, shot at build time (data/film).
+install(FILES ${DUSK_BIN_DIR}/data/film/nightfall.avi DESTINATION ${DUSK_INSTALL_DATA_DIR}/data/film)
 
 # The menu entry and its icon.
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/duskhall.desktop DESTINATION share/applications)

@@ -9,6 +9,8 @@ packages=(
   python3
   # engine libraries
   libsdl2-dev libopenal-dev libopenal1 libjpeg62-turbo-dev zlib1g-dev
+  # films: decoded by the game, encoded by the film tool
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   # network sessions
   libenet-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0

@@ -119,6 +119,7 @@ TEST_F(InstalledGame, TheTreeHoldsTheGameInTheUsualPlaces) {
          {"bin/duskhall", "bin/nopack", "bin/devlist", "bin/adpcmtool", "bin/bspside",
           "lib/duskhall/libgrelmark.so", "share/duskhall/duskhall.nop",
           "share/duskhall/data/map/school.bsp", "share/duskhall/data/map/texture/duskhall.wad",
+          "share/duskhall/data/film/nightfall.avi",
           "share/applications/duskhall.desktop", "share/icons/hicolor/64x64/apps/duskhall.png",
           "share/icons/hicolor/256x256/apps/duskhall.png", "share/doc/duskhall/README.md",
           "share/doc/duskhall/copyright"})
