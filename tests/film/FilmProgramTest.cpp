@@ -216,8 +216,8 @@ TEST_F(FilmProgram, TheFilmsSoundIsHeard) {
     constexpr size_t kRate = 44100, kWindow = kRate / 5;
     ASSERT_GT(samples.size() / 2, 4 * kRate) << "the game ran for five seconds";
     // The film's quiet chord is heard from shortly after the start (when the first update
-    // starts the film, half a second of fading in) without a break for two seconds; at the end
-    // of the run, with the film long over, the school is silent.
+    // starts the film, half a second of fading in) without a break for two seconds. (After it
+    // the school plays its own music; the film object's tests hear the chord stop.)
     const size_t frames = samples.size() / 2;
     size_t start = 0;
     while (start + kWindow <= frames && Rms(samples, 0, start, kWindow) < 300.0)
@@ -227,7 +227,6 @@ TEST_F(FilmProgram, TheFilmsSoundIsHeard) {
     for (size_t f = start; f + kWindow <= start + 2 * kRate && f + kWindow <= frames; f += kWindow)
         during = std::min(during, Rms(samples, 0, f, kWindow));
     EXPECT_GT(during, 300.0) << "the sound broke off";
-    EXPECT_LT(Rms(samples, 0, frames - kWindow, kWindow), during / 10);
 }
 
 } // namespace

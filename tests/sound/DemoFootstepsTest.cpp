@@ -127,6 +127,7 @@ class DemoFootsteps : public ::testing::Test {
 
 TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
     Remove("음악"); // only the steps are to be heard
+    scene->SendMessage("영화", "정지", ""); // and the school is walked at once
     Play(1.0);      // the player lands on the corridor floor (a step) and stands
     const size_t standing = OutputFrame();
     Play(1.0);
