@@ -1,5 +1,7 @@
 #include "app/ZGameClasses.h"
 
+#include "characters/ZObjLara.h"
+#include "characters/ZObjNPC.h"
 #include "characters/ZObjPlayer.h"
 #include "net/ZObjNetParser.h"
 #include "objects/ZObjCamera.h"
@@ -38,7 +40,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
     {"ZObjTitle", nullptr},                        // 13 title and menu screens
     {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
-    {"ZObjLara", nullptr},                         // 15 key-steered test character
+    {"ZObjLara", &Make<ZObjLara>},                 // 15 key-steered test character
     {"ZObjFlash", nullptr},                        // 16 flash effect
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", nullptr},                  // 18 remote player
@@ -48,7 +50,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
     {"ZObjDaily", nullptr},                      // 23 diary
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
-    {"ZObjNPC", nullptr},                        // 25 non-player character
+    {"ZObjNPC", &Make<ZObjNPC>},                 // 25 non-player character
     {"ZObjGas", nullptr},                        // 26 gas effect
     {"ZObjPanel", nullptr},                      // 27 panel
     {"ZObjBag", nullptr},                        // 28 inventory bag

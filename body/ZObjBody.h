@@ -76,6 +76,10 @@ class ZObjBody : public ZObjBase {
 
     // Set-up and state.
     bool LoadModel(const char* file);
+    // Reads the body arguments of an argument text: "*pet", "*pos", "*rot", "*scale", "*at",
+    // "*value%d", "*script", "*openscript" and "*gravity". pos and rot receive the creation
+    // place and rotation (degrees). The "*script" function is not called.
+    void ReadBodyArguments(const char* args, float* pos, float* rot);
     ZModel* Model() const { return model; }
     void SetBodyPosition(const float* p);
     const float* PhysicalPosition() const { return physical; }
