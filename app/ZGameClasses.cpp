@@ -1,5 +1,6 @@
 #include "app/ZGameClasses.h"
 
+#include "characters/ZObjGuard.h"
 #include "characters/ZObjLara.h"
 #include "characters/ZObjNPC.h"
 #include "characters/ZObjPlayer.h"
@@ -34,7 +35,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjConsole", &Make<ZObjConsole>},           // 6 console
     {"ZObjChatBox", &Make<ZObjChatBox>},           // 7 chat box
     {"ZObjNetParser", &Make<ZObjNetParser>},       // 8 network message parser
-    {"ZObjGuard", nullptr},                        // 9 the guard
+    {"ZObjGuard", &Make<ZObjGuard>},               // 9 the guard
     {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
     {"ZObjParticle", nullptr},                     // 11 particle effect
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body

@@ -93,7 +93,9 @@ void ZObjBody::Refile() {
         return;
     // The world keeps an object's area list only as its flags were when it came in; a body
     // that became pickable or collidable later must be filed where it stands now.
-    const int32_t now = world->AreaAt(physical);
+    float at[3];
+    CellPoint(at);
+    const int32_t now = world->AreaAt(at);
     world->MoveArea(-1, now, this);
     area = now;
 }
@@ -216,12 +218,27 @@ void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
         SetGravity(true);
 }
 
+void ZObjBody::CellPoint(float* out) const {
+    float c[3];
+    Rotate(orientation, centre, c);
+    for (int k = 0; k < 3; ++k)
+        out[k] = physical[k] + c[k];
+}
+
+void ZObjBody::FileAtCentre() {
+    // The cell is where the model's centre is: a figure's feet stand on the floor's plane,
+    // which may already count as solid.
+    float at[3];
+    CellPoint(at);
+    SetPosition(at);
+}
+
 void ZObjBody::SetBodyPosition(const float* p) {
     for (int k = 0; k < 3; ++k)
         physical[k] = displayed[k] = p[k];
     dirty |= kDirtyLight | kDirtyBounds | kDirtyRegions;
     std::copy(physical, physical + 3, lastCell);
-    SetPosition(physical);
+    FileAtCentre();
     Pose(false);
 }
 
@@ -626,7 +643,7 @@ void ZObjBody::Update(float dt) {
             dirty &= static_cast<uint8_t>(~(kDirtyMove | kDirtyYaw));
             pendingMove[0] = pendingMove[1] = pendingMove[2] = pendingYaw = 0.0f;
             dirty |= kDirtyLight;
-            SetPosition(physical);
+            FileAtCentre();
         }
     }
     if (frozen) {
@@ -678,7 +695,7 @@ void ZObjBody::Update(float dt) {
                 moved = moved || std::fabs(physical[k] - lastCell[k]) >= kMoveEpsilon;
             if (moved) {
                 std::copy(physical, physical + 3, lastCell);
-                SetPosition(physical);
+                FileAtCentre();
             }
         }
         RotateSpheres();

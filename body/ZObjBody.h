@@ -144,6 +144,10 @@ class ZObjBody : public ZObjBase {
     void RotateSpheres();
     // Files the body again in the area list of where it stands (after its flags changed).
     void Refile();
+    // The point whose cell the body is filed in: its physical position raised by the model's
+    // centre offset.
+    void CellPoint(float* out) const;
+    void FileAtCentre();
     void Pose(bool evaluate);
 
     ZModel* model = nullptr;

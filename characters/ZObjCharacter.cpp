@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "body/ZWorldLight.h"
 #include "characters/ZDialogReader.h"
 #include "foundation/ZMath.h"
 #include "foundation/ZText.h"
@@ -304,6 +305,9 @@ void ZObjCharacter::DrawModel(ZView* view) {
         return;
     PosePinned();
     model->SetOpacityAll(static_cast<int32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255));
+    // Lit by the level where each bone stands; without a level, in its own colours.
+    ZWorldLight light(world);
+    model->Light(world ? &light : nullptr);
     model->Render(view, 1);
 }
 
