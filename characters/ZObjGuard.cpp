@@ -170,12 +170,13 @@ ZObjGuard::Sight ZObjGuard::Look(int32_t mode) {
         return s;
     ++sightTests;
     float from[3], to[3];
+    // Frames may share one buffer: each is copied before the next is asked for.
     const float* g = GetTransform(mode);
-    const float* t = target->GetTransform(mode);
     if (g)
         std::copy(g + 9, g + 12, from);
     else
         BodyCentre(this, from);
+    const float* t = target->GetTransform(mode);
     if (t)
         std::copy(t + 9, t + 12, to);
     else
@@ -184,9 +185,11 @@ ZObjGuard::Sight ZObjGuard::Look(int32_t mode) {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     s.distance = length;
     s.angle = AngleTo(to);
+    // A line from frame to frame: anything but the target in the way hides it. (A sweep of the
+    // body's spheres would graze the floor on its way to a target whose frame stands lower.)
     ZHitPlane plane{};
-    ZObjBase* hit = nullptr;
-    const float fraction = TraceSpheres(physical, v, &plane, &hit);
+    ZObjBase* hit = this;
+    const float fraction = world->Trace(from, v, &plane, &hit, 0.0f, this);
     if (fraction < 1.0f && hit != target)
         return s;
     s.seen = true;

@@ -72,6 +72,10 @@ class ZObjGuard : public ZObjCharacter {
     void BecomeAlert(const float* point);
     void BecomeChaser();
 
+    // A chart or tuning given directly, as if read from the files.
+    void UseChart(const ZGuardChart& c) { chart = c; }
+    void UseTuning(const ZGuardTuning& t) { tuning = t; }
+
     int32_t MindState() const { return mind; }
     const ZGuardTuning& Tuning() const { return tuning; }
     const ZGuardChart& Chart() const { return chart; }
