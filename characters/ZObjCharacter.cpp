@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "body/ZWorldLight.h"
 #include "characters/ZDialogReader.h"
@@ -106,6 +107,12 @@ void ZObjCharacter::SetFace(const char* name) {
     ZCopyText(baseFace, sizeof baseFace, name);
     hasFace = true;
     faceDirty = true;
+}
+
+void ZObjCharacter::UseDialog(std::unique_ptr<ZDialogReader> lines) {
+    dialog = std::move(lines);
+    speaking = false;
+    line = -1;
 }
 
 bool ZObjCharacter::Speak(const char* key) {

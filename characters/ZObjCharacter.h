@@ -78,6 +78,8 @@ class ZObjCharacter : public ZObjBody {
     // when given, is the script function run on arrival.
     void GoTo(const float* point, const char* motionWord, const char* callbackFunction = nullptr);
 
+    // Lines to speak from instead of the dialogue file (read on first use otherwise).
+    void UseDialog(std::unique_ptr<ZDialogReader> lines);
     // Speaks the line of the dialogue file with that key; false when there is none.
     bool Speak(const char* key);
     void StopSpeaking();

@@ -1,37 +1,101 @@
-// A character speaking its line in the demo school, drawn by the software rasteriser: its jaw
-// moves between two pictures.
+// A character speaking the demo's line: its jaw moves between two pictures drawn by the software
+// rasteriser, and its voice, made at build time, is heard in the mixer's wave-file output.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "characters/ZDialogReader.h"
 #include "characters/ZObjNPC.h"
+#include "objects/ZObjSoundManager.h"
+#include "tests/audio/AudioTestOutput.h"
 #include "tests/characters/CharacterPicture.h"
+#include "tests/characters/GuardWorld.h"
 #include "tests/support/TestSupport.h"
 
 namespace dusk::test {
 namespace {
 
+std::unique_ptr<ZDialogReader> DemoLines() {
+    auto lines = std::make_unique<ZDialogReader>();
+    EXPECT_EQ(lines->Load((SourceDir() + "/data/dialog.txt").c_str()), 0);
+    return lines;
+}
+
+ZObjNPC* MakeStudent(ZWorld& world, const char* at) {
+    ZObjNPC prototype;
+    auto* npc = dynamic_cast<ZObjNPC*>(
+        prototype.Create((std::string("*pet data/model/student/student.pet *pos ") + at).c_str()));
+    if (!npc)
+        return nullptr;
+    world.AddObject(npc, true);
+    world.NameObject(npc, "학생");
+    npc->UseDialog(DemoLines());
+    return npc;
+}
+
 TEST(SpeakingPicture, TheJawMovesWhileTheLineIsSpoken) {
     PictureWorld w;
     ASSERT_NE(w.level, nullptr);
-    ZObjNPC prototype;
-    auto* npc = dynamic_cast<ZObjNPC*>(
-        prototype.Create("*pet data/model/student/student.pet *pos 110 0 40 *rot 0 -90 0"));
+    auto* caption = new Recorder;
+    w.world.AddObject(caption, true);
+    w.world.NameObject(caption, "자막");
+    ZObjNPC* npc = MakeStudent(w.world, "110 0.5 40");
     ASSERT_NE(npc, nullptr);
     ASSERT_NE(npc->Model(), nullptr);
-    w.world.AddObject(npc, true);
-    w.world.NameObject(npc, "학생");
-    const float eye[3] = {60, 40, 40};
+    GuardWorld::Face(npc, 180); // towards the eye
+    const float eye[3] = {84, 50, 40};
     for (int i = 0; i < 3; ++i)
         w.world.Frame(1.0f / 60.0f, 0);
-    const auto before = w.Draw(eye, 0, PictureDir() + "/character_speaking_0.png");
-    std::printf("area %d visible %d flags %x pos %f %f %f\n", npc->Area(),
-                w.world.IsAreaVisible(npc->Area()), npc->Flags(), npc->DisplayedPosition()[0],
-                npc->DisplayedPosition()[1], npc->DisplayedPosition()[2]);
-    w.view->BeginFrame(0);
-    npc->Draw(w.view.get());
-    w.view->EndFrame();
-    softtest::SavePng(PictureDir() + "/character_direct.png", w.device.Pixels(), 320, 240);
+    const auto closed = w.Draw(eye, 0, PictureDir() + "/character_speaking_closed.png");
+    ASSERT_EQ(npc->Message("대화", "학생1"), 0);
+    ASSERT_EQ(caption->lines.size(), 1u);
+    EXPECT_NE(caption->lines[0].find("누구 있어요?"), std::string::npos) << caption->lines[0];
+    // On to the first wide opening of the mouth.
+    for (int i = 0; i < 60 && npc->Mouth() < 0.9f; ++i)
+        w.world.Frame(1.0f / 60.0f, 0);
+    ASSERT_GT(npc->Mouth(), 0.9f);
+    const auto open = w.Draw(eye, 0, PictureDir() + "/character_speaking_open.png");
+    ASSERT_EQ(closed.size(), open.size());
+    int changed = 0;
+    int lowest = 0;
+    for (size_t i = 0; i < open.size(); ++i)
+        if (open[i] != closed[i]) {
+            ++changed;
+            lowest = std::max(lowest, static_cast<int>(i / 320));
+        }
+    // The jaw, low in the face, moved; the rest of the picture stands still.
+    EXPECT_GT(changed, 40);
+    EXPECT_LT(changed, 320 * 240 / 10);
+}
+
+TEST(SpeakingVoice, TheLineIsHeardInTheMixersOutput) {
+    AudioTestOutput out;
+    ZAudioDevice* device = out.Open();
+    ASSERT_NE(device, nullptr) << "the plug-in's audio device";
+    {
+        ZRenderer renderer;
+        renderer.audio = device;
+        ZWorld world;
+        auto* manager = new ZObjSoundManager(&renderer);
+        world.AddObject(manager, true);
+        world.NameObject(manager, "사운드");
+        ZObjNPC* npc = MakeStudent(world, "0 0 0");
+        ASSERT_NE(npc, nullptr);
+        ASSERT_EQ(npc->Message("대화", "학생1"), 0);
+        EXPECT_TRUE(manager->FindVoice("나음성")) << "the voice file data/sound/voice/학생1.adp";
+        ASSERT_TRUE(out.WaitForOutput(1.5, [&] { world.Frame(1.0f / 60.0f, 0); }));
+        world.DeleteObject(npc, true);
+        world.DeleteObject(manager, true);
+        renderer.ReleaseAllTextures();
+    }
+    const std::vector<int16_t> samples = out.Finish();
+    ASSERT_GT(samples.size(), size_t(AudioTestOutput::kRate));
+    // Speech is heard somewhere in the first second and a half.
+    double loudest = 0;
+    for (size_t at = 0; at + 4410 < samples.size() / 2; at += 4410)
+        loudest = std::max(loudest, Rms(samples, 0, at, 4410));
+    EXPECT_GT(loudest, 300.0);
 }
 
 } // namespace

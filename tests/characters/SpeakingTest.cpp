@@ -1,0 +1,170 @@
+// A character speaking its lines: the caption and voice it asks for, the jaw and the faces, the
+// blinking, and a scripted character saved and loaded again.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "characters/ZDialogReader.h"
+#include "characters/ZObjLara.h"
+#include "characters/ZObjNPC.h"
+#include "tests/characters/GuardWorld.h"
+#include "world/ZCommands.h"
+
+namespace dusk::test {
+namespace {
+
+const char* kLines = "#hello wavename \"hello.wav\" text \"Hello.\" facename \"보통\"\n"
+                     "  timechart \"0.5 1.0 1.5\"\n"
+                     "#quiet text \"...\"\n#end\n";
+
+std::unique_ptr<ZDialogReader> Lines() {
+    auto r = std::make_unique<ZDialogReader>();
+    EXPECT_EQ(r->Read(kLines, std::strlen(kLines)), 0);
+    return r;
+}
+
+class Speaking : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZBuildSharedTables();
+        sound = Add(new Recorder, "사운드");
+        caption = Add(new Recorder, "자막");
+        ZObjNPC prototype;
+        npc = dynamic_cast<ZObjNPC*>(
+            prototype.Create("*pet data/model/student/student.pet *pos 10 0 20"));
+        ASSERT_NE(npc, nullptr);
+        ASSERT_NE(npc->Model(), nullptr);
+        Add(npc, "학생");
+        npc->UseDialog(Lines());
+    }
+    void TearDown() override { world.DestroyPrototypes(); }
+    template <class T> T* Add(T* o, const char* name) {
+        world.AddObject(o, true);
+        world.NameObject(o, name);
+        return o;
+    }
+    void Run(int n) {
+        for (int i = 0; i < n; ++i)
+            world.Frame(1.0f / 60.0f, 0);
+    }
+    ZWorld world;
+    Recorder* sound = nullptr;
+    Recorder* caption = nullptr;
+    ZObjNPC* npc = nullptr;
+};
+
+TEST_F(Speaking, ALineShowsItsCaptionAndPlaysItsVoice) {
+    EXPECT_EQ(npc->Message("대화", "hello"), 0);
+    EXPECT_TRUE(npc->Speaking());
+    ASSERT_EQ(caption->lines.size(), 1u);
+    EXPECT_EQ(caption->lines[0], "문자출력|2.500000,Hello.") << "last time + 1 s, then the text";
+    ASSERT_EQ(sound->lines.size(), 1u);
+    EXPECT_EQ(sound->lines[0], "연주|나음성,data/sound/voice/hello.adp");
+    // A line without a voice shows its caption and plays nothing; an unknown key does nothing.
+    sound->lines.clear();
+    caption->lines.clear();
+    EXPECT_EQ(npc->Message("말하기", "quiet"), 0);
+    EXPECT_EQ(caption->lines.size(), 1u);
+    EXPECT_TRUE(sound->lines.empty());
+    EXPECT_EQ(npc->Message("대화", "nobody"), 1);
+    EXPECT_EQ(caption->lines.size(), 1u);
+    // "닥쳐" stops the voice.
+    npc->Message("닥쳐", "");
+    EXPECT_FALSE(npc->Speaking());
+    EXPECT_EQ(sound->lines.back(), "연주멈춤|나음성");
+}
+
+TEST_F(Speaking, TheMouthFollowsTheCurveAndShowsTheOpenFace) {
+    npc->Message("대화", "hello");
+    float highest = 0.0f;
+    bool openFace = false;
+    int puffs = npc->BreathPuffs();
+    for (int i = 0; i < 60; ++i) { // the first second: up to 1 at 0.5 s and down again
+        Run(1);
+        highest = std::max(highest, npc->Mouth());
+        if (npc->MouthOpen()) {
+            openFace = openFace || std::strcmp(npc->FaceName(), "보통m") == 0;
+            EXPECT_GT(npc->Mouth(), 0.29f);
+        }
+    }
+    EXPECT_GT(highest, 0.95f);
+    EXPECT_TRUE(openFace);
+    EXPECT_GT(npc->BreathPuffs(), puffs) << "a breath with each opening";
+    Run(60);
+    EXPECT_FALSE(npc->Speaking()) << "over after the last time";
+    EXPECT_FALSE(npc->MouthOpen());
+}
+
+TEST_F(Speaking, AFaceBlinksForAFewTenthsEveryFewSeconds) {
+    npc->Message("표정바꿔", "보통");
+    int shut = 0, open = 0, blinks = 0;
+    bool was = false;
+    float openFor = 0.0f, shutFor = 0.0f;
+    for (int i = 0; i < 60 * 60; ++i) {
+        Run(1);
+        const bool now = npc->EyesShut();
+        if (now && !was) {
+            ++blinks;
+            if (blinks > 1) {
+                EXPECT_GE(openFor, 3.0f - 0.02f);
+                EXPECT_LE(openFor, 6.0f + 0.02f);
+            }
+            shutFor = 0.0f;
+        }
+        if (!now && was) {
+            EXPECT_GE(shutFor, 0.1f - 0.02f);
+            EXPECT_LE(shutFor, 0.3f + 0.02f);
+            openFor = 0.0f;
+        }
+        (now ? shutFor : openFor) += 1.0f / 60.0f;
+        (now ? shut : open)++;
+        if (now)
+            EXPECT_STREQ(npc->FaceName(), "보통e");
+        was = now;
+    }
+    EXPECT_GE(blinks, 9);
+    EXPECT_LE(blinks, 21);
+}
+
+TEST_F(Speaking, ScriptedCharactersSaveTheirCreationAndPlace) {
+    npc->Message("위치", "40 0 25");
+    char first[2048], second[2048];
+    ZSaveText a(first, sizeof first);
+    npc->Save(a, "학생");
+    EXPECT_NE(std::string(first).find("Create ZObjNPC \"*pet data/model/student/student.pet *pos "
+                                      "10 0 20\" as 학생\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(std::string(first).find("Message 학생 \"위치 40.000 0.000 25.000\"\n"),
+              std::string::npos)
+        << first;
+    // Loaded into another world and saved again: the same text.
+    ZWorld other;
+    other.RegisterClass(new ZObjNPC, "ZObjNPC");
+    RunCommands(&other, first);
+    auto* again = dynamic_cast<ZObjNPC*>(other.FindObject("학생"));
+    ASSERT_NE(again, nullptr);
+    ZSaveText b(second, sizeof second);
+    again->Save(b, "학생");
+    EXPECT_STREQ(first, second);
+    other.DestroyPrototypes();
+}
+
+TEST_F(Speaking, TheKeySteeredCharacterIsMadeWalkingWithGravity) {
+    ZObjLara prototype;
+    auto* lara =
+        dynamic_cast<ZObjLara*>(prototype.Create("*pet data/model/student/student.pet *pos 0 0 0"));
+    ASSERT_NE(lara, nullptr);
+    Add(lara, "라라");
+    EXPECT_TRUE(lara->Gravity());
+    EXPECT_STREQ(lara->MotionName(), "걷기");
+    // Without keys held its walk does not carry it; a go-to still walks it.
+    Run(30);
+    EXPECT_NEAR(lara->PhysicalPosition()[0], 0.0f, 0.01f);
+    EXPECT_NEAR(lara->PhysicalPosition()[2], 0.0f, 0.01f);
+}
+
+} // namespace
+} // namespace dusk::test
