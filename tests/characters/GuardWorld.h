@@ -69,23 +69,28 @@ inline const char* GuardMapText() {
 // The level, the player "유저", recorders for "사운드" and "자막", and guards on demand.
 class GuardWorld {
   public:
-    GuardWorld() : device(64, 48) {
+    // The built level, or a map file given.
+    explicit GuardWorld(const std::string& mapFile = {}) : device(64, 48) {
         ZBuildSharedTables();
-        // The level's light at a point comes from its light maps, which a render scene holds.
+        // The built level's light at a point comes from its light maps, which a render scene
+        // holds; a real map is read for its shape alone.
         ZInstallMapMakers(renderer);
         renderer.video = &device;
-        ZSetCurrentRenderer(&renderer);
-        mkmap::MapDescription description;
-        mkmap::BspData bsp;
-        if (!mkmap::ParseDescription(GuardMapText(), description, error) ||
-            !mkmap::CompileMap(description, bsp, error))
-            return;
-        const std::vector<uint8_t> bytes = bsp.Serialise();
-        if (!WriteFile(dir.File("guard.bsp"), std::string(bytes.begin(), bytes.end())))
-            return;
+        ZSetCurrentRenderer(mapFile.empty() ? &renderer : nullptr);
+        std::string map = mapFile;
+        if (map.empty()) {
+            mkmap::MapDescription description;
+            mkmap::BspData bsp;
+            if (!mkmap::ParseDescription(GuardMapText(), description, error) ||
+                !mkmap::CompileMap(description, bsp, error))
+                return;
+            const std::vector<uint8_t> bytes = bsp.Serialise();
+            map = dir.File("guard.bsp");
+            if (!WriteFile(map, std::string(bytes.begin(), bytes.end())))
+                return;
+        }
         ZObjSchool prototype;
-        level =
-            dynamic_cast<ZObjSchool*>(prototype.Create(("*map " + dir.File("guard.bsp")).c_str()));
+        level = dynamic_cast<ZObjSchool*>(prototype.Create(("*map " + map).c_str()));
         if (level) {
             world.AddObject(level, true);
             world.NameObject(level, "배경");
@@ -111,11 +116,11 @@ class GuardWorld {
         return object;
     }
     // A guard at (x, z) on the floor facing along yaw degrees (0 = +x, 90 = +z).
-    ZObjGuard* AddGuard(float x, float z, float yawDegrees, const char* more = "") {
+    ZObjGuard* AddGuard(float x, float z, float yawDegrees, const char* more = "", float y = 0.5f) {
         ZObjGuard prototype;
         char args[256];
         std::snprintf(args, sizeof args,
-                      "*pet data/model/guard/guard.pet *pos %g 0.5 %g *gravity %s", x, z, more);
+                      "*pet data/model/guard/guard.pet *pos %g %g %g *gravity %s", x, y, z, more);
         auto* guard = dynamic_cast<ZObjGuard*>(prototype.Create(args));
         if (!guard)
             return nullptr;
