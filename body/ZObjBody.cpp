@@ -49,18 +49,6 @@ bool Finite3(const float* v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-bool ParseFloats(const char* text, float* out, int count) {
-    const char* p = text ? text : "";
-    for (int i = 0; i < count; ++i) {
-        char* end = nullptr;
-        out[i] = std::strtof(p, &end);
-        if (end == p || !std::isfinite(out[i]))
-            return false;
-        p = end;
-    }
-    return true;
-}
-
 } // namespace
 
 const char* ZFloorWord(int32_t material) {
@@ -216,6 +204,20 @@ void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
     GetArg(args, "*openscript", "%s", openScript);
     if (GetArg(args, "*gravity", ""))
         SetGravity(true);
+}
+
+bool ZObjBody::ReadFloats(const char* text, float* out, int count, const char** after) {
+    const char* p = text ? text : "";
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        out[i] = std::strtof(p, &end);
+        if (end == p || !std::isfinite(out[i]))
+            return false;
+        p = end;
+    }
+    if (after)
+        *after = p;
+    return true;
 }
 
 void ZObjBody::CellPoint(float* out) const {
@@ -918,7 +920,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
         fadeEnd = clock + kFadeTime;
     } else if (is("지시")) {
         float p[3];
-        if (!ParseFloats(args, p, 3))
+        if (!ReadFloats(args, p, 3))
             return 0;
         const char* after = args;
         for (int i = 0; i < 3; ++i) {
@@ -984,7 +986,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
         RunScript(word);
     } else if (is("위치")) {
         float p[3];
-        if (ParseFloats(args, p, 3)) {
+        if (ReadFloats(args, p, 3)) {
             SetBodyPosition(p);
             SetFlags(kFlagUpdate, 1);
         }
@@ -994,7 +996,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
             AddYaw(static_cast<float>(n) * 16384.0f);
     } else if (is("페이드")) {
         float v[3];
-        if (!word[0] || !ParseFloats(rest, v, 3))
+        if (!word[0] || !ReadFloats(rest, v, 3))
             return 0;
         MeshFade f{};
         ZCopyText(f.mesh, sizeof f.mesh, word);
@@ -1030,7 +1032,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
         dirty |= kDirtyLight;
     } else if (is("발광색")) {
         float c[3];
-        if (model && ParseFloats(rest, c, 3)) {
+        if (model && ReadFloats(rest, c, 3)) {
             auto channel = [](float v) {
                 return static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f));
             };

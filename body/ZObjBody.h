@@ -123,6 +123,9 @@ class ZObjBody : public ZObjBase {
     float SweepSphere(const Sphere& s, const float* position, const float* move, ZHitPlane* plane,
                       ZObjBase** hit);
 
+    // Reads count finite numbers from a message's text; after, when given, gets the rest.
+    static bool ReadFloats(const char* text, float* out, int count, const char** after = nullptr);
+
     // The body's own clock: seconds of updates since it was made.
     float Clock() const { return clock; }
     ZMotionControl& Motion() { return motion; }

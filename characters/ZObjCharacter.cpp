@@ -42,20 +42,6 @@ int32_t ToThousandths(float v) {
     return static_cast<int32_t>(std::clamp(t, -2147483647.0, 2147483647.0));
 }
 
-bool ParseFloat3(const char* text, float* out, const char** after) {
-    const char* p = text ? text : "";
-    for (int i = 0; i < 3; ++i) {
-        char* end = nullptr;
-        out[i] = std::strtof(p, &end);
-        if (end == p || !std::isfinite(out[i]))
-            return false;
-        p = end;
-    }
-    if (after)
-        *after = p;
-    return true;
-}
-
 } // namespace
 
 ZObjCharacter::ZObjCharacter() {
@@ -146,13 +132,17 @@ bool ZObjCharacter::Speak(const char* key) {
     return true;
 }
 
-void ZObjCharacter::StopSpeaking() {
+void ZObjCharacter::EndLine() {
     speaking = false;
     mouthOpen = false;
     mouth = 0.0f;
     faceDirty = true;
     if (model)
         model->RotateBone("Jaw01", 0.0f, 1, nullptr);
+}
+
+void ZObjCharacter::StopSpeaking() {
+    EndLine();
     if (world)
         world->SendMessage(kSoundManager, "연주멈춤", kVoiceName);
 }
@@ -175,12 +165,7 @@ void ZObjCharacter::UpdateFace(float dt) {
                 faceDirty = true;
             }
         } else {
-            speaking = false;
-            mouthOpen = false;
-            mouth = 0.0f;
-            faceDirty = true;
-            if (model)
-                model->RotateBone("Jaw01", 0.0f, 1, nullptr);
+            EndLine();
         }
         speechClock += dt;
     }
@@ -668,7 +653,7 @@ int32_t ZObjCharacter::Message(const char* verb, const char* args) {
         ZCopyText(lookName, sizeof lookName, word);
         lookRate = 0.5f;
     } else if (is("위치바라보기")) {
-        if (ParseFloat3(args, lookPoint, nullptr)) {
+        if (ReadFloats(args, lookPoint, 3)) {
             lookName[0] = 0;
             lookRate = 0.5f;
         }
@@ -681,7 +666,7 @@ int32_t ZObjCharacter::Message(const char* verb, const char* args) {
     } else if (is("이동")) {
         float p[3];
         const char* after = nullptr;
-        if (!ParseFloat3(args, p, &after))
+        if (!ReadFloats(args, p, 3, &after))
             return 0;
         char walk[32] = {};
         after = NextWord(after, walk);

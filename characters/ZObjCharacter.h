@@ -114,6 +114,8 @@ class ZObjCharacter : public ZObjBody {
 
     void RunOpcode(float dt);
     void UpdateFace(float dt);
+    // The line is over: mouth shut, jaw back.
+    void EndLine();
     void Climb(const char* objectName, const char* word);
     void Breathe();
     // Poses the model with its root bone held at the motion's start, so that a figure moved by

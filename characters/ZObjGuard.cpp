@@ -38,20 +38,6 @@ float Horizontal(const float* a, const float* b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-bool ParseFloats(const char* text, float* out, int count, const char** after = nullptr) {
-    const char* p = text ? text : "";
-    for (int i = 0; i < count; ++i) {
-        char* end = nullptr;
-        out[i] = std::strtof(p, &end);
-        if (end == p || !std::isfinite(out[i]))
-            return false;
-        p = end;
-    }
-    if (after)
-        *after = p;
-    return true;
-}
-
 } // namespace
 
 ZObjGuard::ZObjGuard() = default;
@@ -491,7 +477,7 @@ void ZObjGuard::RunCommand(const char* line) {
         char motionWord[32] = {};
         const char* after = NextWord(rest, motionWord);
         float p[3];
-        if (ParseFloats(after, p, 3))
+        if (ReadFloats(after, p, 3))
             GoTo(p, motionWord);
     } else if (is("멈춰")) {
         PlayMotion(kStand, 1);
@@ -506,7 +492,7 @@ void ZObjGuard::RunCommand(const char* line) {
         state = kIdle;
     } else if (is("새위치")) {
         float p[3];
-        if (ParseFloats(rest, p, 3))
+        if (ReadFloats(rest, p, 3))
             SetBodyPosition(p);
     } else if (is("명령")) {
         char name[32] = {};
