@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/ZMapMakers.h"
+#include "model/ZModel.h"
 #include "objects/ZObjSchool.h"
 #include "plugin/software/ZSoftwareDevice.h"
 #include "render/ZCurrentRenderer.h"
@@ -24,6 +25,8 @@ class PictureWorld {
     PictureWorld() : device(320, 240) {
         ZInstallMapMakers(renderer);
         renderer.video = &device;
+        // Models load through the scene, with their textures, as in the game.
+        renderer.modelOps = &ZEngineModelOps;
         renderer.LoadArchive("data/map/texture/duskhall.wad");
         ZSetCurrentRenderer(&renderer);
         ZObjSchool prototype;
