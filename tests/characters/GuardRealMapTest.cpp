@@ -66,6 +66,7 @@ TEST_F(GuardOutsideData, SeesExactlyWhereTheLevelsLineIsClear) {
             // Spawn spots stand 24 units above the floor; engine axes are x, z up, y.
             ZObjGuard* guard = w.AddGuard(g[0], g[1], 0, "", g[2] - 23.5f);
             ASSERT_NE(guard, nullptr);
+            ASSERT_NE(guard->Model(), nullptr) << "the demo guard's model";
             for (const auto& place : places) {
                 if (place[0] == g[0] && place[2] == g[1])
                     continue;

@@ -166,5 +166,39 @@ TEST_F(Speaking, TheKeySteeredCharacterIsMadeWalkingWithGravity) {
     EXPECT_NEAR(lara->PhysicalPosition()[2], 0.0f, 0.01f);
 }
 
+// Something to climb onto: its hand frame is a point 20 units up, over a floor of its own.
+class Crate : public ZObjBase {
+  public:
+    float* GetTransform(int32_t kind) override { return kind == 3 ? frame : nullptr; }
+    float frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 40, 20, 20};
+};
+
+TEST_F(Speaking, ClimbsOntoAThingAndComesDownAgain) {
+    auto* crate = Add(new Crate, "상자");
+    npc->Message("오르기", "없는것 손");
+    EXPECT_EQ(npc->StackDepth(), 0) << "nothing to climb onto";
+    npc->Message("오르기", "상자 머리");
+    EXPECT_EQ(npc->StackDepth(), 0) << "no such frame";
+    const bool gravityBefore = npc->Gravity();
+    npc->Message("오르기", "상자 손");
+    EXPECT_NE(npc->Gravity(), gravityBefore) << "gravity switched";
+    EXPECT_EQ(npc->StackDepth(), 10);
+    EXPECT_STREQ(npc->MotionName(), "걷기");
+    // Free movement lifts it to the top (nothing below the probe: 16.32 - 32 above the frame).
+    EXPECT_TRUE([&] {
+        for (int i = 0; i < 60 * 10; ++i) {
+            Run(1);
+            if (npc->ActionState() == ZObjCharacter::kIdle && npc->StackDepth() == 0)
+                return true;
+        }
+        return false;
+    }());
+    EXPECT_FALSE(npc->Climbing()) << "free movement off again at the top";
+    EXPECT_NEAR(npc->PhysicalPosition()[1], crate->frame[10] + 16.32f - 32.0f, 1.0f);
+    npc->Message("내려오기", "");
+    EXPECT_TRUE(npc->Gravity());
+    EXPECT_GT(npc->StackDepth(), 0) << "walks back to where it started";
+}
+
 } // namespace
 } // namespace dusk::test
