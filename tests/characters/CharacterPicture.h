@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ZTables.h"
 #include "map/ZMapMakers.h"
 #include "model/ZModel.h"
 #include "objects/ZObjSchool.h"
@@ -14,6 +15,7 @@
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "tests/software/SoftwareTestUtil.h"
+#include "world/ZVerbTable.h"
 #include "world/ZWorld.h"
 
 namespace dusk::test {
@@ -23,6 +25,8 @@ namespace dusk::test {
 class PictureWorld {
   public:
     PictureWorld() : device(320, 240) {
+        ZBuildSharedTables();
+        ZFillVerbTable(); // the interface objects read their messages by the verb table
         ZInstallMapMakers(renderer);
         renderer.video = &device;
         // Models load through the scene, with their textures, as in the game.

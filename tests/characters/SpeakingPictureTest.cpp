@@ -12,6 +12,7 @@
 #include "tests/characters/CharacterPicture.h"
 #include "tests/characters/GuardWorld.h"
 #include "tests/support/TestSupport.h"
+#include "ui/ZObjCaption.h"
 
 namespace dusk::test {
 namespace {
@@ -67,6 +68,37 @@ TEST(SpeakingPicture, TheJawMovesWhileTheLineIsSpoken) {
         atMouth += x >= 145 && x < 180 && y >= 105 && y < 135;
     }
     EXPECT_GT(atMouth, 20) << changed;
+}
+
+TEST(SpeakingPicture, TheCaptionOfTheLineIsOnTheScreen) {
+    PictureWorld w;
+    ASSERT_NE(w.level, nullptr);
+    ZObjCaption prototype;
+    auto* caption = prototype.Create("*font data/misc/aa견고딕18.zft");
+    ASSERT_NE(caption, nullptr);
+    w.world.AddObject(caption, true);
+    w.world.NameObject(caption, "자막");
+    ZObjNPC* npc = MakeStudent(w.world, "110 0.5 40");
+    ASSERT_NE(npc, nullptr);
+    GuardWorld::Face(npc, 180);
+    const float eye[3] = {60, 40, 40};
+    w.world.Frame(1.0f / 60.0f, 0);
+    const auto before = w.Draw(eye, 0, PictureDir() + "/character_caption_before.png");
+    ASSERT_EQ(npc->Message("대화", "학생1"), 0);
+    w.world.Frame(1.0f / 60.0f, 0);
+    const auto after = w.Draw(eye, 0, PictureDir() + "/character_caption.png");
+    // White letters along the bottom of the picture, where the caption stands.
+    int bright = 0, changed = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const size_t i = size_t(y) * 320 + size_t(x);
+            if (after[i] == before[i])
+                continue;
+            ++changed;
+            const int level = (after[i] >> 11) + ((after[i] >> 5) & 63) / 2 + (after[i] & 31);
+            bright += y >= 195 && level > 60;
+        }
+    EXPECT_GT(bright, 150) << changed;
 }
 
 TEST(SpeakingVoice, TheLineIsHeardInTheMixersOutput) {
