@@ -403,12 +403,48 @@ void ZObjCharacter::RunOpcode(float dt) {
     }
 }
 
-void ZObjCharacter::TurnToward(const float* goal, float dt, float* turned) {
+float ZObjCharacter::YawTo(const float* point) {
     float f[3];
     GetForwardAxis(f);
     const float a =
-        std::atan2(goal[2] - physical[2], goal[0] - physical[0]) - std::atan2(f[2], f[0]);
-    float turn = std::remainder(a, 2.0f * 3.14159265f) * kUnitsPerRadian;
+        std::atan2(point[2] - physical[2], point[0] - physical[0]) - std::atan2(f[2], f[0]);
+    const float turn = std::remainder(a, 2.0f * 3.14159265f) * kUnitsPerRadian;
+    return std::isfinite(turn) ? turn : 0.0f;
+}
+
+void ZObjCharacter::AimHead() {
+    if (!model || (lookWeight <= 0.0f && headTurn == 0.0f))
+        return;
+    float angle = 0.0f;
+    float at[3];
+    bool have = false;
+    if (lookName[0]) {
+        ZObjBase* o = world ? world->FindObject(lookName) : nullptr;
+        const float* f = o ? o->GetTransform(2) : nullptr;
+        if (f || o) {
+            const float* p = f ? f + 9 : o->Position();
+            std::copy(p, p + 3, at);
+            have = true;
+        }
+    } else {
+        std::copy(lookPoint, lookPoint + 3, at);
+        have = true;
+    }
+    if (have && lookWeight > 0.0f) {
+        angle = YawTo(at);
+        // Beyond 40 degrees the body turns and the head keeps to its limit.
+        if (std::fabs(angle) > kLookTurn) {
+            AddYaw(angle - std::copysign(kLookTurn, angle));
+            angle = std::copysign(kLookTurn, angle);
+        }
+        angle *= lookWeight;
+    }
+    headTurn = angle;
+    model->RotateBone("Head", headTurn, 1, nullptr);
+}
+
+void ZObjCharacter::TurnToward(const float* goal, float dt, float* turned) {
+    float turn = YawTo(goal);
     const float limit = kTurnRate * dt;
     turn = std::clamp(turn, -limit, limit);
     *turned = turn;
@@ -477,6 +513,7 @@ void ZObjCharacter::PreUpdate(float dt) {
     lookWeight = std::clamp(lookWeight + lookRate * dt, 0.0f, 1.0f);
     if (lookWeight <= 0.0f || lookWeight >= 1.0f)
         lookRate = 0.0f;
+    AimHead();
     UpdateFace(dt);
     if (breath && !speaking && world) {
         if (nextBreath <= 0.0f)

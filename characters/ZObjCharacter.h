@@ -94,6 +94,7 @@ class ZObjCharacter : public ZObjBody {
     bool Climbing() const { return climbing; }
     const char* LookName() const { return lookName; }
     float LookWeight() const { return lookWeight; }
+    float HeadTurn() const { return headTurn; }
 
     const Capture& CaptureAt(int32_t i) const { return captures[i]; }
     // Captures by name at the attach word; false when every slot is taken.
@@ -114,6 +115,10 @@ class ZObjCharacter : public ZObjBody {
 
     void RunOpcode(float dt);
     void UpdateFace(float dt);
+    // The signed turn (turn units) from the body's facing to a point, as AddYaw takes it.
+    float YawTo(const float* point);
+    // Turns the head toward the look target by the look weight.
+    void AimHead();
     // The line is over: mouth shut, jaw back.
     void EndLine();
     void Climb(const char* objectName, const char* word);
@@ -143,6 +148,7 @@ class ZObjCharacter : public ZObjBody {
     char lookName[32] = {};
     float lookPoint[3] = {0, 0, 0};
     float lookWeight = 0.0f, lookRate = 0.0f;
+    float headTurn = 0.0f;
     float eyeFrame[12] = {};
 
     // Speech and face.

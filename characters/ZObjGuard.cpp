@@ -140,15 +140,6 @@ float ZObjGuard::LightFactor(const float* point) {
     return 0.6f + (0.299f * r + 0.587f * g + 0.114f * b) * 0.0015625f;
 }
 
-float ZObjGuard::AngleTo(const float* point) {
-    float f[3];
-    GetForwardAxis(f);
-    const float a =
-        std::atan2(point[2] - physical[2], point[0] - physical[0]) - std::atan2(f[2], f[0]);
-    const float turn = std::remainder(a, kTwoPi) * kUnitsPerRadian;
-    return std::isfinite(turn) ? turn : 0.0f;
-}
-
 ZObjGuard::Sight ZObjGuard::Look(int32_t mode) {
     Sight s;
     ZObjBody* target = Target();
@@ -170,7 +161,7 @@ ZObjGuard::Sight ZObjGuard::Look(int32_t mode) {
     const float v[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     s.distance = length;
-    s.angle = AngleTo(to);
+    s.angle = YawTo(to);
     // A line from frame to frame: anything but the target in the way hides it. (A sweep of the
     // body's spheres would graze the floor on its way to a target whose frame stands lower.)
     ZHitPlane plane{};
@@ -332,7 +323,7 @@ void ZObjGuard::AlertStep(float dt) {
     BodyCentre(this, centre);
     switch (step) {
         case kSubTurn: {
-            const float angle = AngleTo(alertPoint);
+            const float angle = YawTo(alertPoint);
             if (std::fabs(angle) >= kMinTurnRate * dt) {
                 TurnTo(angle, dt);
                 PushSub(step);
@@ -396,7 +387,7 @@ void ZObjGuard::ChaseStep(float dt) {
     }
     if (striking) {
         if (!motion.AtEnd()) {
-            TurnTo(AngleTo(at), dt);
+            TurnTo(YawTo(at), dt);
             rootFree = false;
             return;
         }

@@ -91,7 +91,6 @@ class ZObjGuard : public ZObjCharacter {
     void ChaseStep(float dt);
     void ReturnToPatrol();
     void TurnTo(float angle, float dt);
-    float AngleTo(const float* point);
     bool PushSub(int32_t step);
     int32_t PopSub();
     void PlayVoice(const char* file);

@@ -2,6 +2,7 @@
 // blinking, and a scripted character saved and loaded again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -164,6 +165,43 @@ TEST_F(Speaking, TheKeySteeredCharacterIsMadeWalkingWithGravity) {
     Run(30);
     EXPECT_NEAR(lara->PhysicalPosition()[0], 0.0f, 0.01f);
     EXPECT_NEAR(lara->PhysicalPosition()[2], 0.0f, 0.01f);
+}
+
+// Something to look at, standing where it is put.
+class Marker : public ZObjBase {
+  public:
+    explicit Marker(const float* at) { SetPosition(at); }
+};
+
+TEST_F(Speaking, TheHeadTurnsTowardWhatItLooksAtAndTheBodyFollowsPastItsLimit) {
+    constexpr float kDegree = 364.0889f;
+    // The student stands at (10, 0, 20) facing +z; a marker 30 degrees to its side.
+    const float side[3] = {10.0f + 100.0f * std::sin(0.5236f), 40.0f,
+                           20.0f + 100.0f * std::cos(0.5236f)};
+    Add(new Marker(side), "표지");
+    float forward[3];
+    npc->GetForwardAxis(forward);
+    npc->Message("바라보기", "표지");
+    Run(180); // the look weight rises by 0.5 a second
+    EXPECT_FLOAT_EQ(npc->LookWeight(), 1.0f);
+    EXPECT_NEAR(std::fabs(npc->HeadTurn()), 30 * kDegree, 1.5f * kDegree);
+    float after[3];
+    npc->GetForwardAxis(after);
+    EXPECT_NEAR(after[0], forward[0], 1e-4f) << "within its limit the body stays";
+    npc->Message("쳐다보지말기", "");
+    Run(60);
+    EXPECT_FLOAT_EQ(npc->LookWeight(), 0.0f);
+    EXPECT_FLOAT_EQ(npc->HeadTurn(), 0.0f);
+    // Far to the side: the body turns so that the head keeps to 40 degrees.
+    const float behind[3] = {10.0f + 100.0f, 40.0f, 20.0f};
+    Add(new Marker(behind), "옆");
+    npc->Message("바라보기", "옆");
+    Run(180);
+    EXPECT_NEAR(std::fabs(npc->HeadTurn()), 40 * kDegree, 1.5f * kDegree);
+    float turned[3];
+    npc->GetForwardAxis(turned);
+    // Facing 50 degrees round toward +x, the last 40 the head's.
+    EXPECT_NEAR(std::atan2(turned[0], turned[2]), 50.0f * 3.14159265f / 180.0f, 0.05f);
 }
 
 // Something to climb onto: its hand frame is a point 20 units up, over a floor of its own.
