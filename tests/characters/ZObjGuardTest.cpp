@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/characters/GuardWorld.h"
+#include "world/ZCommands.h"
 
 namespace dusk::test {
 namespace {
@@ -199,6 +200,24 @@ TEST_F(GuardTest, TheFlashlightHangsByNameAndGoesWithTheItem) {
     guard->Message("획득", "수위키");
     guard->Save(out, "수위");
     EXPECT_NE(std::string(out.Text()).find("Message 수위 \"획득 수위키\"\n"), std::string::npos);
+}
+
+TEST_F(GuardTest, ASavedGuardLoadsAndSavesTheSameText) {
+    ZObjGuard* guard = w.AddGuard(300, 80, 0, "*factor 수위 *target 유저");
+    guard->Message("획득", "수위키");
+    guard->Message("위치", "320 0.5 90");
+    char first[2048], second[2048];
+    ZSaveText a(first, sizeof first);
+    guard->Save(a, "수위");
+    GuardWorld other;
+    other.world.RegisterClass(new ZObjGuard, "ZObjGuard");
+    RunCommands(&other.world, first);
+    auto* again = dynamic_cast<ZObjGuard*>(other.world.FindObject("수위"));
+    ASSERT_NE(again, nullptr) << first;
+    ZSaveText b(second, sizeof second);
+    again->Save(b, "수위");
+    EXPECT_STREQ(first, second);
+    EXPECT_EQ(again->Items().size(), 1u);
 }
 
 } // namespace
