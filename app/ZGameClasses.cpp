@@ -1,5 +1,8 @@
 #include "app/ZGameClasses.h"
 
+#include "characters/ZObjGuard.h"
+#include "characters/ZObjLara.h"
+#include "characters/ZObjNPC.h"
 #include "characters/ZObjPlayer.h"
 #include "net/ZObjMultiUser.h"
 #include "net/ZObjNetParser.h"
@@ -40,14 +43,14 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjConsole", &Make<ZObjConsole>},           // 6 console
     {"ZObjChatBox", &Make<ZObjChatBox>},           // 7 chat box
     {"ZObjNetParser", &Make<ZObjNetParser>},       // 8 network message parser
-    {"ZObjGuard", nullptr},                        // 9 the guard
+    {"ZObjGuard", &Make<ZObjGuard>},               // 9 the guard
     {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
     {"ZObjParticle", &Make<ZObjParticle>},         // 11 particle effect
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
     {"ZObjTitle", nullptr},                        // 13 title and menu screens
     {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
-    {"ZObjLara", nullptr},                         // 15 key-steered test character
     {"ZObjFlash", &Make<ZObjFlash>},               // 16 flash effect
+    {"ZObjLara", &Make<ZObjLara>},                 // 15 key-steered test character
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", &Make<ZObjMultiUser>},    // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
@@ -56,8 +59,8 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
     {"ZObjDaily", nullptr},                      // 23 diary
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
-    {"ZObjNPC", nullptr},                        // 25 non-player character
     {"ZObjGas", &Make<ZObjGas>},                 // 26 gas effect
+    {"ZObjNPC", &Make<ZObjNPC>},                 // 25 non-player character
     {"ZObjPanel", nullptr},                      // 27 panel
     {"ZObjBag", nullptr},                        // 28 inventory bag
     {"ZObjCompass", nullptr},                    // 29 compass

@@ -44,16 +44,10 @@ void Rotate(const float* rows, const float* v, float* out) {
     ZCarryVector(rows, v, out);
 }
 
-bool ParseFloats(const char* text, float* out, int count) {
-    const char* p = text ? text : "";
-    for (int i = 0; i < count; ++i) {
-        char* end = nullptr;
-        out[i] = std::strtof(p, &end);
-        if (end == p || !std::isfinite(out[i]))
-            return false;
-        p = end;
-    }
-    return true;
+constexpr int32_t kMaxValues = 64;
+
+bool Finite3(const float* v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
 } // namespace
@@ -95,7 +89,9 @@ void ZObjBody::Refile() {
         return;
     // The world keeps an object's area list only as its flags were when it came in; a body
     // that became pickable or collidable later must be filed where it stands now.
-    const int32_t now = world->AreaAt(physical);
+    float at[3];
+    CellPoint(at);
+    const int32_t now = world->AreaAt(at);
     world->MoveArea(-1, now, this);
     area = now;
 }
@@ -242,12 +238,88 @@ void ZObjBody::DrawEffects(ZView* view) {
     }
 }
 
+void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
+    char pet[kNameBytes] = {};
+    if (GetArg(args, "*pet", "%s", pet))
+        LoadModel(pet);
+    pos[0] = pos[1] = pos[2] = 0;
+    rot[0] = rot[1] = rot[2] = 0;
+    GetArg(args, "*pos", "%f %f %f", &pos[0], &pos[1], &pos[2]);
+    GetArg(args, "*rot", "%f %f %f", &rot[0], &rot[1], &rot[2]);
+    if (!Finite3(pos))
+        pos[0] = pos[1] = pos[2] = 0;
+    if (!Finite3(rot))
+        rot[0] = rot[1] = rot[2] = 0;
+    float s = 1.0f;
+    if (GetArg(args, "*scale", "%f", &s) && !(s > 0.0f && s < 1e6f))
+        s = 1.0f;
+    scale = s;
+    float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    RotateXYZ(m, rot[0] * kUnitsPerDegree, rot[1] * kUnitsPerDegree, rot[2] * kUnitsPerDegree);
+    for (int i = 0; i < 9; ++i)
+        m[i] *= scale;
+    SetOrientation(m);
+    // Where it stands now, if a save says it was moved since its creation.
+    float now[3];
+    if (GetArg(args, "*at", "%f %f %f", &now[0], &now[1], &now[2]) && Finite3(now))
+        SetBodyPosition(now);
+    else
+        SetBodyPosition(pos);
+    for (int32_t i = 0; i < kMaxValues; ++i) {
+        char key[16], name[ZScriptValue::kNameCapacity] = {}, type[16] = {}, text[256] = {};
+        std::snprintf(key, sizeof key, "*value%d", i);
+        if (!GetArg(args, key, "%s %s %s", name, type, text))
+            break;
+        ZScriptValue v;
+        if (std::strcmp(type, "STRING") == 0)
+            v.SetString(text);
+        else if (std::strcmp(type, "INT") == 0)
+            v.SetInt(static_cast<int32_t>(std::strtol(text, nullptr, 10)));
+        else
+            continue;
+        SetVariable(name, v);
+    }
+    GetArg(args, "*script", "%s", script);
+    GetArg(args, "*openscript", "%s", openScript);
+    if (GetArg(args, "*gravity", ""))
+        SetGravity(true);
+}
+
+bool ZObjBody::ReadFloats(const char* text, float* out, int count, const char** after) {
+    const char* p = text ? text : "";
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        out[i] = std::strtof(p, &end);
+        if (end == p || !std::isfinite(out[i]))
+            return false;
+        p = end;
+    }
+    if (after)
+        *after = p;
+    return true;
+}
+
+void ZObjBody::CellPoint(float* out) const {
+    float c[3];
+    Rotate(orientation, centre, c);
+    for (int k = 0; k < 3; ++k)
+        out[k] = physical[k] + c[k];
+}
+
+void ZObjBody::FileAtCentre() {
+    // The cell is where the model's centre is: a figure's feet stand on the floor's plane,
+    // which may already count as solid.
+    float at[3];
+    CellPoint(at);
+    SetPosition(at);
+}
+
 void ZObjBody::SetBodyPosition(const float* p) {
     for (int k = 0; k < 3; ++k)
         physical[k] = displayed[k] = p[k];
     dirty |= kDirtyLight | kDirtyBounds | kDirtyRegions;
     std::copy(physical, physical + 3, lastCell);
-    SetPosition(physical);
+    FileAtCentre();
     Pose(false);
 }
 
@@ -652,7 +724,7 @@ void ZObjBody::Update(float dt) {
             dirty &= static_cast<uint8_t>(~(kDirtyMove | kDirtyYaw));
             pendingMove[0] = pendingMove[1] = pendingMove[2] = pendingYaw = 0.0f;
             dirty |= kDirtyLight;
-            SetPosition(physical);
+            FileAtCentre();
         }
     }
     if (frozen) {
@@ -704,7 +776,7 @@ void ZObjBody::Update(float dt) {
                 moved = moved || std::fabs(physical[k] - lastCell[k]) >= kMoveEpsilon;
             if (moved) {
                 std::copy(physical, physical + 3, lastCell);
-                SetPosition(physical);
+                FileAtCentre();
             }
         }
         RotateSpheres();
@@ -931,7 +1003,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
         fadeEnd = clock + kFadeTime;
     } else if (is("지시")) {
         float p[3];
-        if (!ParseFloats(args, p, 3))
+        if (!ReadFloats(args, p, 3))
             return 0;
         const char* after = args;
         for (int i = 0; i < 3; ++i) {
@@ -997,7 +1069,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
         RunScript(word);
     } else if (is("위치")) {
         float p[3];
-        if (ParseFloats(args, p, 3)) {
+        if (ReadFloats(args, p, 3)) {
             SetBodyPosition(p);
             SetFlags(kFlagUpdate, 1);
         }
@@ -1007,7 +1079,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
             AddYaw(static_cast<float>(n) * 16384.0f);
     } else if (is("페이드")) {
         float v[3];
-        if (!word[0] || !ParseFloats(rest, v, 3))
+        if (!word[0] || !ReadFloats(rest, v, 3))
             return 0;
         MeshFade f{};
         ZCopyText(f.mesh, sizeof f.mesh, word);
@@ -1043,7 +1115,7 @@ int32_t ZObjBody::Message(const char* verb, const char* args) {
         dirty |= kDirtyLight;
     } else if (is("발광색")) {
         float c[3];
-        if (model && ParseFloats(rest, c, 3)) {
+        if (model && ReadFloats(rest, c, 3)) {
             auto channel = [](float v) {
                 return static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f));
             };

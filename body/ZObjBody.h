@@ -81,6 +81,10 @@ class ZObjBody : public ZObjBase {
 
     // Set-up and state.
     bool LoadModel(const char* file);
+    // Reads the body arguments of an argument text: "*pet", "*pos", "*rot", "*scale", "*at",
+    // "*value%d", "*script", "*openscript" and "*gravity". pos and rot receive the creation
+    // place and rotation (degrees). The "*script" function is not called.
+    void ReadBodyArguments(const char* args, float* pos, float* rot);
     ZModel* Model() const { return model; }
     void SetBodyPosition(const float* p);
     const float* PhysicalPosition() const { return physical; }
@@ -134,6 +138,8 @@ class ZObjBody : public ZObjBase {
     // A breath puff from the mouth (the head frame's origin) along the head's forward axis.
     void Breathe();
     const ZBreathPuffs* Breath() const { return breath.get(); }
+    // Reads count finite numbers from a message's text; after, when given, gets the rest.
+    static bool ReadFloats(const char* text, float* out, int count, const char** after = nullptr);
 
     // The body's own clock: seconds of updates since it was made.
     float Clock() const { return clock; }
@@ -158,6 +164,10 @@ class ZObjBody : public ZObjBase {
     void DrawEffects(ZView* view);
     // Files the body again in the area list of where it stands (after its flags changed).
     void Refile();
+    // The point whose cell the body is filed in: its physical position raised by the model's
+    // centre offset.
+    void CellPoint(float* out) const;
+    void FileAtCentre();
     void Pose(bool evaluate);
 
     ZModel* model = nullptr;

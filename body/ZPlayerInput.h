@@ -14,6 +14,8 @@ class ZPlayerInput {
     virtual int32_t ActionState(const ZObjBase* caller, const char* action) = 0;
     // Mouse movement since the last step: index 1 horizontal, 2 vertical.
     virtual int32_t MouseAxis(int32_t index) = 0;
+    // Whether a key of the keyboard device (its key code) is down now, whoever has the focus.
+    virtual bool KeyDown(int32_t code) { return false; }
     virtual bool HasFocus(const ZObjBase* caller) = 0;
     // Takes and gives back the focus; giving back takes every entry of the owner out.
     virtual void TakeFocus(ZObjBase* owner) = 0;

@@ -506,6 +506,13 @@ int32_t ZObjPlayer::Message(const char* verb, const char* args) {
         BuildViewFrame();
         return ZObjCharacter::Message(verb, args);
     } else if (is("공격")) {
+        // The attacker's world id: a number that names nobody is no hit. A script's blow
+        // comes without one.
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(first, &end, 10);
+        if (first[0] && (end == first || *end || !world || id == 0 || id > 0xFFFFFFFFul ||
+                         !world->FindById(static_cast<uint32_t>(id))))
+            return 0;
         Hit();
     } else if (is("NOCLIP")) {
         climbing = std::strcmp(first, "on") == 0;

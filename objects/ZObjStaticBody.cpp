@@ -9,16 +9,6 @@
 #include "world/ZScriptValue.h"
 #include "world/ZWorld.h"
 
-namespace {
-
-constexpr int32_t kMaxValues = 64;
-
-bool Finite3(const float* v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
-} // namespace
-
 ZObjBase* ZObjStaticBody::Create(const char* args) {
     auto* body = new ZObjStaticBody();
     body->Configure(args ? args : "");
@@ -26,52 +16,8 @@ ZObjBase* ZObjStaticBody::Create(const char* args) {
 }
 
 void ZObjStaticBody::Configure(const char* args) {
-    char pet[kNameBytes] = {};
-    if (GetArg(args, "*pet", "%s", pet))
-        LoadModel(pet);
-    float pos[3] = {0, 0, 0}, rot[3] = {0, 0, 0};
-    GetArg(args, "*pos", "%f %f %f", &pos[0], &pos[1], &pos[2]);
-    GetArg(args, "*rot", "%f %f %f", &rot[0], &rot[1], &rot[2]);
-    if (!Finite3(pos))
-        pos[0] = pos[1] = pos[2] = 0;
-    if (!Finite3(rot))
-        rot[0] = rot[1] = rot[2] = 0;
-    float s = 1.0f;
-    if (GetArg(args, "*scale", "%f", &s) && !(s > 0.0f && s < 1e6f))
-        s = 1.0f;
-    scale = s;
+    ReadBodyArguments(args, createPos, createRot);
     alignBox = GetArg(args, "*alignbox", "");
-    std::copy(pos, pos + 3, createPos);
-    std::copy(rot, rot + 3, createRot);
-    float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    RotateXYZ(m, rot[0] * kUnitsPerDegree, rot[1] * kUnitsPerDegree, rot[2] * kUnitsPerDegree);
-    for (int i = 0; i < 9; ++i)
-        m[i] *= scale;
-    SetOrientation(m);
-    // Where it stands now, if a save says it was moved since its creation.
-    float now[3];
-    if (GetArg(args, "*at", "%f %f %f", &now[0], &now[1], &now[2]) && Finite3(now))
-        SetBodyPosition(now);
-    else
-        SetBodyPosition(pos);
-    for (int32_t i = 0; i < kMaxValues; ++i) {
-        char key[16], name[ZScriptValue::kNameCapacity] = {}, type[16] = {}, text[256] = {};
-        std::snprintf(key, sizeof key, "*value%d", i);
-        if (!GetArg(args, key, "%s %s %s", name, type, text))
-            break;
-        ZScriptValue v;
-        if (std::strcmp(type, "STRING") == 0)
-            v.SetString(text);
-        else if (std::strcmp(type, "INT") == 0)
-            v.SetInt(static_cast<int32_t>(std::strtol(text, nullptr, 10)));
-        else
-            continue;
-        SetVariable(name, v);
-    }
-    GetArg(args, "*script", "%s", script);
-    GetArg(args, "*openscript", "%s", openScript);
-    if (GetArg(args, "*gravity", ""))
-        SetGravity(true);
     SetFlags(flags | kFlagDrawMain | kFlagUpdateWhenVisible, 0);
     autoSleep = true;
     motion.acceptInterruption = false;

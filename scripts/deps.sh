@@ -26,6 +26,8 @@ packages=(
   alsa-utils
   # the font maker and the demo's source fonts
   libfreetype-dev fonts-nanum
+  # the demo's spoken lines (data/voice), spoken by its Korean voice
+  espeak-ng
   # the model tool's importer (pettool import only; the game does not link it)
   libassimp-dev
   # the Debian package (cpack -G DEB computes its dependencies with dpkg-shlibdeps) and the

@@ -5,6 +5,12 @@
 
 namespace {
 constexpr int32_t kAxisQuery = 0;
+constexpr int32_t kKeyQuery = 2;
+} // namespace
+
+bool ZActionMapInput::KeyDown(int32_t code) {
+    ZInputDevice* keyboard = map.Keyboard();
+    return keyboard && keyboard->Query(kKeyQuery, code) != 0;
 }
 
 int32_t ZActionMapInput::ActionState(const ZObjBase* caller, const char* action) {

@@ -10,6 +10,7 @@ class ZActionMapInput : public ZPlayerInput {
     explicit ZActionMapInput(ZActionMap& map) : map(map) {}
     int32_t ActionState(const ZObjBase* caller, const char* action) override;
     int32_t MouseAxis(int32_t index) override;
+    bool KeyDown(int32_t code) override;
     bool HasFocus(const ZObjBase* caller) override;
     void TakeFocus(ZObjBase* owner) override;
     void DropFocus(const ZObjBase* owner) override;
