@@ -83,6 +83,8 @@ void ZObjMultiUser::PreUpdate(float dt) {
         ZObjCharacter::PreUpdate(dt);
         return;
     }
+    // The owner's states place the figure; its walk's own travel would carry it off them.
+    rootFree = false;
     Follow(dt);
 }
 

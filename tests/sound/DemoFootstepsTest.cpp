@@ -126,8 +126,13 @@ class DemoFootsteps : public ::testing::Test {
 };
 
 TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
-    Remove("음악"); // only the steps are to be heard
-    scene->SendMessage("영화", "정지", ""); // and the school is walked at once
+    // Only the player's steps are to be heard (not the music, the guard's or the student's), and
+    // the school is walked at once, without the film.
+    Remove("음악");
+    for (const char* other : {"수위", "학생"})
+        if (ZObjBase* o = scene->FindObject(other))
+            scene->DeleteObject(o, true);
+    scene->SendMessage("영화", "정지", "");
     Play(1.0);      // the player lands on the corridor floor (a step) and stands
     const size_t standing = OutputFrame();
     Play(1.0);
