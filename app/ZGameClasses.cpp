@@ -10,9 +10,13 @@
 #include "objects/ZObjStaticBody.h"
 #include "objects/ZTune.h"
 #include "script/ZScriptParser.h"
+#include "ui/ZObjBag.h"
 #include "ui/ZObjCaption.h"
 #include "ui/ZObjChatBox.h"
+#include "ui/ZObjCompass.h"
 #include "ui/ZObjConsole.h"
+#include "ui/ZObjHud.h"
+#include "ui/ZObjPanel.h"
 
 namespace {
 
@@ -50,9 +54,10 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
     {"ZObjNPC", nullptr},                        // 25 non-player character
     {"ZObjGas", nullptr},                        // 26 gas effect
-    {"ZObjPanel", nullptr},                      // 27 panel
-    {"ZObjBag", nullptr},                        // 28 inventory bag
-    {"ZObjCompass", nullptr},                    // 29 compass
+    {"ZObjPanel", &Make<ZObjPanel>},             // 27 panel
+    {"ZObjBag", &Make<ZObjBag>},                 // 28 inventory bag
+    {"ZObjCompass", &Make<ZObjCompass>},         // 29 compass
     {"ZObjHandphone", nullptr},                  // 30 mobile phone
     {"ZObjPuzzle", nullptr},                     // 31 puzzle
+    {"ZObjHud", &Make<ZObjHud>},                 // 32 heads-up display, made by the player
 };
