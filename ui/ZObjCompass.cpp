@@ -50,7 +50,10 @@ void ZObjCompass::Draw(ZView* view) {
         if (const ZScriptValue* mode = hud->GetVariable("인벤토리모드"))
             if (mode->intValue)
                 colour = "color_hud50%";
-    icons->DrawNamed(view, "나침판틀", 0, colour);
-    icons->DrawTurned(view, "나침판바늘", 0, colour, -h);
-    icons->DrawNamed(view, DirectionIcon(h), 0, colour);
+    // Drawn with added light as the display is: the icons' black adds nothing.
+    icons->DrawNamed(view, "나침판틀", DrawFlags, colour);
+    // Any turn mirrors the picture top to bottom, and the needle is drawn for that; a heading of
+    // exactly 0 turns it by a whole turn, so that it is mirrored too.
+    icons->DrawTurned(view, "나침판바늘", DrawFlags, colour, h == 0.0f ? 360.0f : -h);
+    icons->DrawNamed(view, DirectionIcon(h), DrawFlags, colour);
 }

@@ -12,6 +12,7 @@
 class ZObjCompass : public ZObjBase {
   public:
     static constexpr const char* IconFile = "data/misc/gui/icon.ini";
+    static constexpr uint32_t DrawFlags = 0x800000; // added light, as the display
 
     ZObjCompass();
     ~ZObjCompass() override;

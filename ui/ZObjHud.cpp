@@ -183,9 +183,15 @@ void ZObjHud::Draw(ZView* view) {
             if (const ZItemTable::Item* item = ZGlobalItemTable().Find(items->HeldItem()))
                 DrawIcon(view, item->icon, nullptr);
     }
-    // 4. The pointer's icon, while the player has the input.
-    if (items)
-        DrawIcon(view, items->PointerIcon(), nullptr);
+    // 4. The pointer's icon, while the player has the input. Added light cannot be seen on a
+    // white wall, so its shadow icon (name + "s"), when the set has one, dims the place first.
+    if (const char* pointer = items ? items->PointerIcon() : nullptr) {
+        char shadow[NameCapacity + 1];
+        std::snprintf(shadow, sizeof shadow, "%ss", pointer);
+        if (icons)
+            icons->DrawColour(view, shadow, 0, ShadowColour);
+        DrawIcon(view, pointer, nullptr);
+    }
     // 5. The level draws its glow after the display; a view has no id of its own.
     if (world)
         world->SendMessage("배경", "글로우그리기", "0");

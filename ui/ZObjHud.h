@@ -20,7 +20,8 @@ class ZObjHud : public ZObjBase {
     static constexpr int32_t NameCapacity = 32;
     static constexpr float NoticeSeconds = 2.4f;
     static constexpr float BlinkSeconds = 0.2f;
-    static constexpr uint32_t DrawFlags = 0x800000; // added light
+    static constexpr uint32_t DrawFlags = 0x800000;      // added light
+    static constexpr uint32_t ShadowColour = 0xA0000000; // blended black under the pointer
     static constexpr const char* IconFile = "data/misc/gui/icon.ini";
     static constexpr const char* ModeVariable = "인벤토리모드";
 
