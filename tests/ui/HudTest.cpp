@@ -3,6 +3,7 @@
 // switchboard of the screens, the bag's list, buttons and input owners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -389,6 +390,33 @@ TEST_F(BagTest, ScrollsTenAtATimeAndTheDownButtonEndsAtTheLastItems) {
     Click();
     EXPECT_FALSE(bag->IsOpen());
     EXPECT_EQ(ZTheActionMap().Depth(), 0);
+}
+
+TEST_F(BagTest, TheBagAndTheCompassAreSavedAndComeBackAlike) {
+    RunCommands(scene.get(), "Create ZObjCompass \"\" as 나침반");
+    OpenByHotKey(); // an open bag is saved as the bag; a loaded game starts with it closed
+    // The saved text, its lines ended as the file ends them.
+    auto saved = [&] {
+        EXPECT_TRUE(scene->SaveScene(1));
+        std::string text = ReadFile(dir->File("save/zsav1.sav"));
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
+    const std::string first = saved();
+    EXPECT_NE(first.find("Create ZObjBag \"data/misc/gui/icon.ini data/misc/gui/rect.ini no.fnt "
+                         "no.zft\" as 가방\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("Create ZObjCompass \"\" as 나침반\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("ZObjHud"), std::string::npos) << "the player makes the display";
+    ASSERT_TRUE(scene->LoadScene(1));
+    scene->Message("게임시작", "멈춤");
+    Run(1);
+    auto* loaded = dynamic_cast<ZObjBag*>(scene->FindObject("가방"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->IsOpen());
+    EXPECT_EQ(ZTheActionMap().Depth(), 0);
+    EXPECT_EQ(saved(), first);
 }
 
 TEST(CompassTest, DirectionLabels) {
