@@ -31,7 +31,7 @@ namespace dusk::test {
 namespace {
 
 constexpr int32_t W = 640, H = 480;
-constexpr int32_t kKeyBag = 66;
+constexpr int32_t kKeyBag = 66, kKeyDaily = 74;
 
 // The player's items as the interface sees them.
 class TestHolder : public ZObjBase, public ZItemHolder {
@@ -120,7 +120,9 @@ class HudTest : public ::testing::Test {
             icons += IconLine(p.name, p.block, p.x, p.y);
         ASSERT_TRUE(WriteFile(dir->File("data/misc/gui/icon.ini"), icons));
         ASSERT_TRUE(WriteFile(dir->File("data/misc/gui/rect.ini"),
-                              "3\nUpPos 0 0 0 20 20\nDownPos 0 0 40 20 20\nCancel 0 0 80 20 20\n"));
+                              "6\nUpPos 0 0 0 20 20\nDownPos 0 0 40 20 20\nCancel 0 0 80 20 20\n"
+                              "UsePos 0 0 120 20 20\nItemPos01 4 300 300 20 20\n"
+                              "ItemPos02 4 330 300 20 20\n"));
         fontmake::Picture sheet{128, 128, 24, std::vector<uint8_t>(128 * 128 * 3, 0)};
         for (int32_t b = 0; b < int32_t(std::size(kBlocks)); ++b)
             for (int32_t y = 0; y < 24; ++y)
@@ -389,6 +391,50 @@ TEST_F(BagTest, ScrollsTenAtATimeAndTheDownButtonEndsAtTheLastItems) {
     PointAt(10, 90); // Cancel closes the bag through the display
     Click();
     EXPECT_FALSE(bag->IsOpen());
+    EXPECT_EQ(ZTheActionMap().Depth(), 0);
+}
+
+TEST_F(BagTest, OnlyAnItemWithAUseScriptHasAUseButtonAndUsingItClosesTheBag) {
+    holder->items = {"열쇠", "손전등"};
+    holder->held = "손전등";
+    ZScriptValue held;
+    held.SetString("손전등");
+    holder->SetVariable("UserItem", held);
+    OpenByHotKey();
+    Run(60);
+    ASSERT_EQ(bag->Selected(), 1);
+    PointAt(10, 130); // UsePos, but the torch's use script is "null"
+    EXPECT_EQ(bag->HoverState(), ZObjBag::OverNothing);
+    Click();
+    EXPECT_TRUE(bag->IsOpen());
+    PointAt(310, 310); // the first item box: the key
+    EXPECT_EQ(bag->HoverState(), ZObjBag::OverItem);
+    Click();
+    EXPECT_EQ(bag->Selected(), 0);
+    EXPECT_EQ(holder->held, "열쇠");
+    EXPECT_EQ(bag->Fade(), 0.0f); // the new item's information fades in again
+    held.SetString("열쇠");
+    holder->SetVariable("UserItem", held);
+    PointAt(10, 130);
+    EXPECT_EQ(bag->HoverState(), ZObjBag::OverUse);
+    Click();
+    EXPECT_FALSE(bag->IsOpen());
+    EXPECT_STREQ(hud->OpenInterface(), "");
+    ZScriptValue* copied = bag->GetVariable("UserItem");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(copied->Text(), "열쇠");
+}
+
+TEST_F(BagTest, TheDiaryKeyInTheOpenBagSwitchesToTheDiary) {
+    RunCommands(scene.get(), "Create TestScreen \"\" as 다이어리");
+    auto* diary = dynamic_cast<TestScreen*>(scene->FindObject("다이어리"));
+    OpenByHotKey();
+    ASSERT_TRUE(bag->IsOpen());
+    Press(kKeyDaily);
+    EXPECT_FALSE(bag->IsOpen());
+    EXPECT_STREQ(hud->OpenInterface(), "다이어리");
+    EXPECT_EQ(hud->InventoryMode(), 1);
+    EXPECT_EQ(diary->heard, (std::vector<std::string>{"켜기"}));
     EXPECT_EQ(ZTheActionMap().Depth(), 0);
 }
 
