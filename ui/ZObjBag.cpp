@@ -7,8 +7,12 @@
 
 #include "body/ZItemHolder.h"
 #include "devices/ZInputDevice.h"
+#include "foundation/ZMath.h"
 #include "foundation/ZTables.h"
+#include "foundation/ZText.h"
+#include "model/ZModel.h"
 #include "render/ZCurrentRenderer.h"
+#include "render/ZView.h"
 #include "script/ZScriptParser.h"
 #include "ui/ZActionMap.h"
 #include "ui/ZLayout.h"
@@ -32,6 +36,7 @@ constexpr uint32_t kOverlayFlags = 0x20300000; // no depth write, depth test alw
 constexpr uint32_t kPanelColour = 0xC0000000;
 constexpr uint32_t kShadowFlags = 0x1C00000;
 constexpr uint32_t kCursorFlags = 0xC00000;
+constexpr uint32_t kModelShadow = 0x505050, kModelLit = 0xF0F0F0;
 constexpr uint32_t kPixelLayout =
     ZLayout::Left | ZLayout::Top | ZLayout::PixelPos | ZLayout::PixelSize;
 
@@ -66,6 +71,88 @@ ZObjBag::ZObjBag() = default;
 
 ZObjBag::~ZObjBag() {
     ZTheActionMap().RemoveInputOwner(this);
+    for (CachedEntry& e : models)
+        if (e.model && ZCurrentRenderer())
+            ZCurrentRenderer()->ReleaseModel(e.model);
+}
+
+ZModel* ZObjBag::CachedModel(const char* word) {
+    ZRenderer* renderer = ZCurrentRenderer();
+    if (!word || !word[0] || !renderer)
+        return nullptr;
+    for (CachedEntry& e : models)
+        if (e.model && std::strcmp(e.name, word) == 0)
+            return e.model;
+    char path[ModelNameCapacity + 16];
+    std::snprintf(path, sizeof path, "data/model/%s", word);
+    ZModel* model = renderer->LoadModel(path);
+    if (!model)
+        return nullptr;
+    CachedEntry& slot = models[nextModel];
+    if (slot.model)
+        renderer->ReleaseModel(slot.model);
+    slot.model = model;
+    ZCopyText(slot.name, sizeof slot.name, word);
+    nextModel = (nextModel + 1) % ModelCacheSize;
+    return model;
+}
+
+int32_t ZObjBag::CachedModels() const {
+    int32_t n = 0;
+    for (const CachedEntry& e : models)
+        n += e.model != nullptr;
+    return n;
+}
+
+void ZObjBag::DrawModel(ZView* view, float width, float height) {
+    if (selected < 0 || selected >= int32_t(list.size()) || !view->IsPerspective())
+        return;
+    const ZItemTable::Item* item = ZGlobalItemTable().Find(list[size_t(selected)].c_str());
+    ZModel* model = item ? CachedModel(item->model) : nullptr;
+    if (!model)
+        return;
+    // The point of the view at the model's place, in the world.
+    float c[3], at[3];
+    view->Unproject(width / 2 - 220.0f, height / 2 - 10.0f, ModelDepth, c);
+    for (int k = 0; k < 3; ++k)
+        at[k] = view->position[k] + view->right[k] * c[0] + view->up[k] * c[1] +
+                view->forward[k] * c[2];
+    // Turned by yaw and pitch in the camera's axes, and shrunk with wider views.
+    float turn[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    RotateFrame(turn, yaw, 1);
+    RotateFrame(turn, pitch, 0);
+    const float camera[12] = {
+        view->right[0],   view->right[1],   view->right[2],   view->up[0], view->up[1], view->up[2],
+        view->forward[0], view->forward[1], view->forward[2], 0,           0,           0};
+    float root[12];
+    FrameMultiply(root, turn, camera);
+    const float scale = width > 0 ? 960.0f / width : 1.0f;
+    for (int k = 0; k < 9; ++k)
+        root[k] *= scale;
+    // The middle of the "center" box goes to the point.
+    ZPose* pose = model->EvaluatePose(0.0f);
+    std::copy(at, at + 3, root + 9);
+    model->SetTransform(pose, root);
+    model->UpdateFrames(nullptr);
+    float box[6];
+    if (model->GetNodeWorldBounds("center", box))
+        for (int k = 0; k < 3; ++k)
+            root[9 + k] += at[k] - 0.5f * (box[k] + box[3 + k]);
+    model->SetTransform(pose, root);
+    model->SetOpacityAll(int32_t(std::clamp(fade, 0.0f, 1.0f) * 255.0f));
+    model->UpdateFrames(nullptr);
+    // The bag is not in the level: a light from above the viewer shows the model.
+    struct BagLight : ZLightQuery {
+        ZModelLight light;
+        const ZModelLight* LightAt(const float*) override { return &light; }
+    } lamp;
+    for (int k = 0; k < 3; ++k)
+        lamp.light.position[k] =
+            view->position[k] + 200.0f * view->up[k] - 100.0f * view->forward[k];
+    lamp.light.shadow = kModelShadow;
+    lamp.light.lit = kModelLit;
+    model->Light(&lamp);
+    model->Render(view, 1);
 }
 
 ZObjBase* ZObjBag::Create(const char* args) {
@@ -409,6 +496,8 @@ void ZObjBag::Draw(ZView* view) {
         DrawZipper(view, 1.0f);
         DrawContents(view, W, H);
     }
+    if (zipper <= 0.0f)
+        DrawModel(view, W, H);
     Input(view, W, H);
     if (open)
         DrawCursor(view, W / 2 + cursorX, H / 2 + cursorY);

@@ -17,6 +17,8 @@
 // at a time, the selected item's name, description and turning model, and the use and cancel
 // buttons. Opened and closed by the display's switchboard ("켜기", "끄기"); while open it owns
 // the input. Created from "ICONS RECTS GLYPHFONT TEXTFONT".
+class ZModel;
+
 class ZObjBag : public ZObjBase {
   public:
     static constexpr int32_t Slots = 20;
@@ -28,6 +30,9 @@ class ZObjBag : public ZObjBase {
     static constexpr uint32_t GlyphFlags = 0x20B00000;
     static constexpr uint32_t FontLayout = 0x292;
     static constexpr uint32_t NameFlags = 0xC80000;
+    static constexpr int32_t ModelCacheSize = 4;
+    static constexpr int32_t ModelNameCapacity = 64;
+    static constexpr float ModelDepth = 40.0f;
 
     // What the cursor is over.
     enum Hover : int32_t {
@@ -64,6 +69,10 @@ class ZObjBag : public ZObjBase {
     float Pitch() const { return pitch; }
     const ZIconSet* Icons() const { return icons.get(); }
     const ZRectSet& Rects() const { return rects; }
+    // The model drawn for an item's model word (the cache's, loaded when not there); null when it
+    // does not load.
+    ZModel* CachedModel(const char* word);
+    int32_t CachedModels() const;
     // The cursor offset from the view centre (pixels).
     float CursorX() const { return cursorX; }
     float CursorY() const { return cursorY; }
@@ -76,6 +85,7 @@ class ZObjBag : public ZObjBase {
     void DrawContents(ZView* view, float width, float height);
     void DrawInformation(ZView* view, float width, float height);
     void DrawCursor(ZView* view, float x, float y);
+    void DrawModel(ZView* view, float width, float height);
     void Play(const char* sound);
     const char* UseScript() const;
 
@@ -99,4 +109,11 @@ class ZObjBag : public ZObjBase {
     float zipper = 0.0f;
     float fade = 0.0f;
     float yaw = 0.0f, pitch = PitchMin;
+    // The last models shown, replaced in turn.
+    struct CachedEntry {
+        char name[ModelNameCapacity] = {};
+        ZModel* model = nullptr;
+    };
+    CachedEntry models[ModelCacheSize];
+    int32_t nextModel = 0;
 };

@@ -14,6 +14,7 @@
 #include "model/ZModel.h"
 #include "plugin/software/ZPixelLayout.h"
 #include "render/ZCurrentRenderer.h"
+#include "render/ZView.h"
 #include "tests/software/SoftwareTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/PictureScene.h"
@@ -163,6 +164,19 @@ TEST_F(DemoHud, PointingAtTheKeyPickingItUpAndSeeingItInTheBag) {
     EXPECT_GT(Lit(open, 176, 270, 208, 302), 60) << "the key in the first box";
     EXPECT_GT(Lit(open, 240, 170, 528, 240), 100) << "its name and description";
     EXPECT_GT(Lit(open, 544, 306, 600, 328), 30) << "the key can be used";
+    // In a perspective view the key's model is shown turning at the panel's left.
+    std::unique_ptr<ZView> eye(picture.renderer.CreateView("perspective"));
+    ASSERT_NE(eye, nullptr);
+    eye->SetDepthRange(3.2f, 2560.0f);
+    const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, forward[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+    eye->SetCamera(right, up, forward, at);
+    eye->BeginFrame(0);
+    bag->Draw(eye.get());
+    eye->EndFrame();
+    // (This device has no alpha: the panel, drawn blended after the solid model, hides it.)
+    EXPECT_EQ(bag->CachedModels(), 1) << "the key's model is loaded once and kept";
+    bag->Draw(eye.get());
+    EXPECT_EQ(bag->CachedModels(), 1);
 
     Press(kKeyBag);
     EXPECT_FALSE(bag->IsOpen());
