@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "foundation/ZFileScan.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiFixture.h"
+#include "tools/fontmake/FontRaster.h"
 #include "ui/ZIconSet.h"
 #include "ui/ZLayout.h"
 #include "ui/ZRectSet.h"
@@ -202,6 +205,73 @@ TEST(IconSetTest, IconsOfAMissingImageDrawNothing) {
     ZIconSet missing(&scene.renderer);
     EXPECT_EQ(missing.Load("gui/absent.ini"), 1);
     EXPECT_EQ(missing.Count(), 0);
+}
+
+TEST(IconSetTest, DrawsByNameAtItsAnchorInItsColourMovedTurnedOrIntoARectangle) {
+    TempDir dir;
+    ScopedChdir cd(dir.Path());
+    ASSERT_TRUE(WriteFile(dir.File("gui/icon.ini"), "1\n2\ns1.bmp 64 64 2\n"
+                                                    "corner 3 0 0 16 16 600 440 16 16 red\n"
+                                                    "middle 4 16 16 48 48 300 220 40 40 red\n"));
+    fontmake::Picture sheet{64, 64, 24, std::vector<uint8_t>(64 * 64 * 3, 255)};
+    ASSERT_TRUE(fontmake::WriteBmp(dir.File("gui/s1.bmp"), sheet));
+    RecordingScene scene(800, 600);
+    ZIconSet set(&scene.renderer);
+    ASSERT_EQ(set.Load("gui/icon.ini"), 0);
+    ASSERT_TRUE(set.ImageLoaded(0));
+    struct Corner {
+        float x, y;
+    };
+    // Draws one icon and returns the corners of the quad the device got.
+    auto corners = [&](const std::function<void()>& draw, uint32_t* flags = nullptr,
+                       uint32_t* colour = nullptr) {
+        scene.device.polygons.clear();
+        draw();
+        std::vector<Corner> out;
+        if (scene.device.polygons.size() != 1)
+            return out;
+        const FakeVideoDevice::Polygon& p = scene.device.polygons[0];
+        for (const ZVertex& v : p.vertices)
+            out.push_back({v.sx, v.sy});
+        if (flags)
+            *flags = p.drawFlags;
+        if (colour)
+            *colour = p.vertices[0].colour;
+        return out;
+    };
+    ZView* view = scene.view.get();
+    uint32_t flags = 0, colour = 0;
+    // Right-bottom anchor: 40 and 40 pixels in from the corner of 800 x 600.
+    std::vector<Corner> c = corners([&] { set.Draw(view, "corner", 0x800000); }, &flags, &colour);
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_FLOAT_EQ(c[0].x, 760);
+    EXPECT_FLOAT_EQ(c[0].y, 560);
+    EXPECT_FLOAT_EQ(c[2].x, 776);
+    EXPECT_FLOAT_EQ(c[2].y, 576);
+    EXPECT_EQ(flags & ~ZDraw::TextureMask, 0x800000u | ZIconSet::DrawFlags);
+    EXPECT_EQ(int32_t(flags & ZDraw::TextureMask), scene.device.created.back().handle);
+    EXPECT_EQ(colour, 0xFFFFFFFFu); // "red" is not in the program's colour table here
+    c = corners([&] { set.DrawColour(view, "corner", 0, 0x80102030u); }, nullptr, &colour);
+    EXPECT_EQ(colour, 0x80102030u);
+    // Centre anchor: the middle of the view.
+    c = corners([&] { set.DrawMoved(view, "middle", 5, -7, 0); });
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_FLOAT_EQ(c[0].x, 400 - 20 + 5);
+    EXPECT_FLOAT_EQ(c[0].y, 300 - 20 - 7);
+    c = corners([&] { set.DrawInto(view, "middle", ZRectF{10, 20, 30, 40}, 0, nullptr); });
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_FLOAT_EQ(c[0].x, 10);
+    EXPECT_FLOAT_EQ(c[0].y, 20);
+    EXPECT_FLOAT_EQ(c[2].x, 40);
+    EXPECT_FLOAT_EQ(c[2].y, 60);
+    // A quarter turn about the icon's middle: each corner comes where another was.
+    c = corners([&] { set.DrawTurned(view, "middle", 0, nullptr, 90.0f); });
+    ASSERT_EQ(c.size(), 4u);
+    for (const Corner& k : c) {
+        EXPECT_NEAR(std::fabs(k.x - 400), 20, 0.05) << k.x;
+        EXPECT_NEAR(std::fabs(k.y - 300), 20, 0.05) << k.y;
+    }
+    EXPECT_TRUE(corners([&] { set.Draw(view, "nothing", 0); }).empty());
 }
 
 TEST(RectSetTest, PlacesRectanglesByAnchorAndTestsPoints) {
