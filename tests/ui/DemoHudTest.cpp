@@ -3,6 +3,7 @@
 // and opens the bag; the display and the bag are drawn by the software rasteriser and looked at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "ui/ZActionMap.h"
 #include "ui/ZObjBag.h"
 #include "ui/ZObjHud.h"
+#include "world/ZColorTable.h"
 
 namespace dusk::test {
 namespace {
@@ -185,6 +187,55 @@ TEST_F(DemoHud, PointingAtTheKeyPickingItUpAndSeeingItInTheBag) {
     // The held key shows in the display's frame.
     std::vector<int> held = Draw(hud, "demo_hud_key_held.png");
     EXPECT_GT(Lit(held, 574, 414, 618, 458), 60);
+}
+
+// Every icon and rectangle the display, the compass and the bag ask for is in the demo's tables
+// (a name that is not there would silently draw nothing), and the painted table reads whole.
+TEST_F(DemoHud, TheTablesHoldEveryNameTheScreensDraw) {
+    const ZIconSet* icons = hud->Icons();
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->Count(), 66);
+    EXPECT_EQ(icons->ImageCount(), 7);
+    for (int32_t i = 0; i < icons->ImageCount(); ++i)
+        EXPECT_TRUE(icons->ImageLoaded(i)) << i;
+    std::vector<std::string> names = {
+        "틀",       "hud가방2",   "hud다이어리2", "hud콜렉트2", "포인터",   "손",     "손_g",
+        "나침판틀", "나침판바늘", "닫힌지퍼",     "지퍼잠금",   "열린지퍼", "c포커스"};
+    for (const char* n : {"1", "2", "3", "1a", "2a", "3a"})
+        names.push_back(std::string("상태_") + n);
+    for (const char* m : {"다이어리", "콜렉트", "핸드폰", "가방"}) {
+        names.push_back(std::string("hud") + m);
+        names.push_back(std::string("hud") + m + "_g");
+    }
+    for (const char* d : {"북", "북동", "동", "남동", "남", "남서", "서", "북서"})
+        names.push_back(std::string("방향_") + d);
+    for (const char* b : {"ItemButtonUp", "ItemButtonDown", "ItemCancel", "UseButton"}) {
+        names.push_back(std::string(b) + "On");
+        names.push_back(std::string(b) + "Off");
+    }
+    for (int k = 1; k <= 8; ++k)
+        names.push_back("ItemBox" + std::to_string(k));
+    for (const char* c : {"기본커서", "손커서", "이동커서"}) {
+        names.push_back(c);
+        names.push_back(std::string(c) + "s");
+    }
+    for (const char* word : {"key", "flash"}) {
+        names.push_back(word);
+        names.push_back(std::string("i") + word);
+        names.push_back(std::string("i") + word + "_g");
+    }
+    for (const std::string& n : names)
+        EXPECT_NE(icons->Find(n.c_str()), nullptr) << n;
+    EXPECT_EQ(ZGlobalColorTable().Lookup("color_hud50%"), 0xFF646E80u);
+    const ZRectSet& rects = bag->Rects();
+    EXPECT_EQ(rects.Count(), 25);
+    for (const char* r : {"UpPos", "DownPos", "Cancel", "UsePos", "RotateIconPos"})
+        EXPECT_NE(rects.Find(r), nullptr) << r;
+    for (int k = 1; k <= ZObjBag::Slots; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "ItemPos%02d", k);
+        EXPECT_NE(rects.Find(name), nullptr) << name;
+    }
 }
 
 } // namespace
