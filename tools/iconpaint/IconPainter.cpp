@@ -173,6 +173,8 @@ bool ReadDescription(const std::string& text, Sheet& out, std::string& error) {
             float v[5];
             if (w.size() != 8)
                 return fail("icon NAME ANCHOR X Y W H COLOUR");
+            if (out.stem.empty())
+                return fail("an icon before the sheets statement");
             for (int i = 0; i < 5; ++i)
                 if (!Number(w[2 + i], v[i]))
                     return fail("icon: a number is not one");
