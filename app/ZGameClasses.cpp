@@ -21,9 +21,13 @@
 #include "objects/ZObjWallPaper.h"
 #include "objects/ZTune.h"
 #include "script/ZScriptParser.h"
+#include "ui/ZObjBag.h"
 #include "ui/ZObjCaption.h"
 #include "ui/ZObjChatBox.h"
+#include "ui/ZObjCompass.h"
 #include "ui/ZObjConsole.h"
+#include "ui/ZObjHud.h"
+#include "ui/ZObjPanel.h"
 
 namespace {
 
@@ -49,8 +53,8 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
     {"ZObjTitle", nullptr},                        // 13 title and menu screens
     {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
-    {"ZObjFlash", &Make<ZObjFlash>},               // 16 flash effect
     {"ZObjLara", &Make<ZObjLara>},                 // 15 key-steered test character
+    {"ZObjFlash", &Make<ZObjFlash>},               // 16 flash effect
     {"ZObjCamera", &Make<ZObjCamera>},           // 17 camera (its prototype gets the scene's view)
     {"ZObjMultiUser", &Make<ZObjMultiUser>},    // 18 remote player
     {"ZObjScriptTimer", &Make<ZObjScriptTimer>}, // 19 script timer
@@ -59,11 +63,12 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
     {"ZObjDaily", nullptr},                      // 23 diary
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
-    {"ZObjGas", &Make<ZObjGas>},                 // 26 gas effect
     {"ZObjNPC", &Make<ZObjNPC>},                 // 25 non-player character
-    {"ZObjPanel", nullptr},                      // 27 panel
-    {"ZObjBag", nullptr},                        // 28 inventory bag
-    {"ZObjCompass", nullptr},                    // 29 compass
+    {"ZObjGas", &Make<ZObjGas>},                 // 26 gas effect
+    {"ZObjPanel", &Make<ZObjPanel>},             // 27 panel
+    {"ZObjBag", &Make<ZObjBag>},                 // 28 inventory bag
+    {"ZObjCompass", &Make<ZObjCompass>},         // 29 compass
     {"ZObjHandphone", nullptr},                  // 30 mobile phone
     {"ZObjPuzzle", nullptr},                     // 31 puzzle
+    {"ZObjHud", &Make<ZObjHud>},                 // 32 heads-up display, made by the player
 };

@@ -11,5 +11,5 @@ struct ZGameClass {
     ZObjBase* (*makePrototype)();
 };
 
-constexpr int32_t kGameClassCount = 31;
+constexpr int32_t kGameClassCount = 32;
 extern const ZGameClass kGameClasses[kGameClassCount];

@@ -123,6 +123,9 @@ ZObjBase* ZObjPlayer::Create(const char* args) {
 
 void ZObjPlayer::OnAttach() {
     ZObjCharacter::OnAttach();
+    // The heads-up display reads this player's items; it finds the player again by its id.
+    if (world && !world->FindObject("허드"))
+        RunCommands(world, FormatText("Create ZObjHud \"*holder %u\" as 허드", ObjectId()));
     if (ZPlayerInput* input = ZThePlayerInput()) {
         input->TakeFocus(this);
         focusTaken = true;
@@ -132,6 +135,10 @@ void ZObjPlayer::OnAttach() {
 bool ZObjPlayer::HasInput() const {
     ZPlayerInput* input = ZThePlayerInput();
     return input && input->HasFocus(this);
+}
+
+const char* ZObjPlayer::PointerIcon() {
+    return HasInput() ? cursor : nullptr;
 }
 
 ZPlayerInput* ZObjPlayer::InputContext() {
@@ -435,6 +442,27 @@ int32_t ZObjPlayer::GetPieceFlag(int32_t index) {
 void ZObjPlayer::Acquire(const char* name) {
     if (!name[0] || !world)
         return;
+    // The interface screens come into being when they are acquired, and only then.
+    static const struct {
+        const char* name;
+        const char* command;
+    } kScreens[] = {
+        {"다이어리", "Create ZObjDaily \"data/misc/gui/iconDaily.ini data/misc/gui/rectDaily.ini "
+                     "data/misc/돋음12.fnt data/misc/aa견고딕18.zft\" as 다이어리"},
+        {"맵", "Create ZObjMap \"\" as 맵"},
+        {"콜렉트", "Create ZObjPuzzle \"\" as 콜렉트"},
+        {"핸드폰", "Create ZObjHandphone \"\" as 핸드폰"},
+        {"가방", "Create ZObjBag \"data/misc/gui/icon.ini data/misc/gui/rect.ini "
+                 "data/misc/돋음12.fnt data/misc/aa견고딕18.zft\" as 가방"},
+        {"나침반", "Create ZObjCompass \"\" as 나침반"},
+    };
+    for (const auto& screen : kScreens) {
+        if (std::strcmp(name, screen.name) != 0)
+            continue;
+        if (!world->FindObject(name))
+            RunCommands(world, screen.command);
+        return;
+    }
     if (ZGlobalItemTable().Find(name)) {
         AddItem(name);
         world->SendMessage("허드", "아이콘", "가방");

@@ -46,6 +46,11 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     void SelectItem(const char* name) override;
     void SetPieceFlag(int32_t index) override;
     int32_t GetPieceFlag(int32_t index) override;
+    ZObjBase* HolderObject() override { return this; }
+    int32_t HealthValue() override { return health; }
+    const std::vector<std::string>& ItemNames() override { return items; }
+    const char* HeldItem() override { return heldItem; }
+    const char* PointerIcon() override;
 
     const std::vector<std::string>& Items() const { return items; }
     float EyeHeight() const { return eyeHeight; }

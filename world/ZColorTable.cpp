@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/ZFile.h"
+#include "foundation/ZCountedLines.h"
 #include "foundation/ZFileScan.h"
 #include "foundation/ZText.h"
 
@@ -20,16 +20,27 @@ void ZColorTable::Clear() {
 
 int32_t ZColorTable::Load(const char* path) {
     Clear();
-    int32_t declared = 0;
-    std::unique_ptr<ZFile> file = ZOpenCountedTable(path, declared);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return 1;
+    Read(file.get());
+    return 0;
+}
+
+void ZColorTable::Read(ZFile* file) {
+    Clear();
+    ZCountedLines table;
+    table.Attach(file);
+    const int32_t declared = table.ReadCount();
     for (int32_t i = 0; i < declared; ++i) {
+        ZFile* line = table.NextLine();
+        if (!line)
+            break;
         auto entry = std::make_unique<Entry>();
         int32_t a = 0, r = 0, g = 0, b = 0;
-        ZFileScan(file.get(), "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
+        ZFileScan(line, "%s %d %d %d %d", entry->name, &a, &r, &g, &b);
         if (entry->name[0] == '\0')
-            break;
+            continue;
         entry->argb = (static_cast<uint32_t>(a & 255) << 24) |
                       (static_cast<uint32_t>(r & 255) << 16) |
                       (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
@@ -37,7 +48,6 @@ int32_t ZColorTable::Load(const char* path) {
         entries.Append(entry.release()); // the table frees it in Clear
         ++count;
     }
-    return 0;
 }
 
 const ZColorTable::Entry* ZColorTable::Find(const char* name) const {

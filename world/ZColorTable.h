@@ -4,6 +4,8 @@
 
 #include "foundation/ZListOf.h"
 
+class ZFile;
+
 // Named ARGB colours of the interface, read once at start from "data/misc/gui/color.ini":
 // "%d" count, then per colour "%s %d %d %d %d": name and four bytes, the first the top byte.
 class ZColorTable {
@@ -21,6 +23,8 @@ class ZColorTable {
 
     // 0 on success, 1 when the file cannot be opened (the table is then empty).
     int32_t Load(const char* path);
+    // The same from an open stream (not taken over); records end with the data.
+    void Read(ZFile* file);
     void Clear();
     const Entry* Find(const char* name) const;
     // The colour of a name, or 0xFFFFFFFF (opaque white, -1) when it is not in the table.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/ZFile.h"
+#include "foundation/ZCountedLines.h"
 #include "foundation/ZFileScan.h"
 
 ZItemTable::~ZItemTable() {
@@ -23,25 +23,35 @@ void ZItemTable::Clear() {
 
 int32_t ZItemTable::Load(const char* path) {
     Clear();
-    int32_t declared = 0;
-    std::unique_ptr<ZFile> file = ZOpenCountedTable(path, declared);
+    std::unique_ptr<ZFile> file = ZOpenFile(path, kFileReadBlock);
     if (!file)
         return 1;
+    Read(file.get());
+    return 0;
+}
+
+void ZItemTable::Read(ZFile* file) {
+    Clear();
+    ZCountedLines table;
+    table.Attach(file);
+    const int32_t declared = table.ReadCount();
     char description[kDescriptionCapacity];
     for (int32_t i = 0; i < declared; ++i) {
+        ZFile* line = table.NextLine();
+        if (!line)
+            break;
         auto item = std::make_unique<Item>();
         int32_t unused = 0;
         description[0] = '\0';
-        ZFileScan(file.get(), "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
+        ZFileScan(line, "%n %d %s %s %s %s %s %n", item->name, &unused, item->icon,
                   item->acquireScript, item->useScript, item->usedScript, item->model, description);
         if (item->name[0] == '\0')
-            break;
+            continue;
         item->description = SplitDescription(description);
         index.Append(item.get(), item->name);
         items.Append(item.release()); // the table frees it in Clear
         ++count;
     }
-    return 0;
 }
 
 const ZItemTable::Item* ZItemTable::Find(const char* name) {

@@ -4,6 +4,8 @@
 
 #include "foundation/ZListOf.h"
 
+class ZFile;
+
 // The items of the game, read once at start from "data/misc/item.ini": "%d" count, then per item
 // "%n %d %s %s %s %s %s %n" (name, unused number, icon word, acquire script, use script, used
 // script, model word, description).
@@ -33,6 +35,8 @@ class ZItemTable {
 
     // 0 on success, 1 when the file cannot be opened (the table is then empty).
     int32_t Load(const char* path);
+    // The same from an open stream (not taken over); records end with the data.
+    void Read(ZFile* file);
     void Clear();
     // Finds an item by name and remembers it as the current record (null when absent).
     const Item* Find(const char* name);

@@ -21,7 +21,8 @@ std::string DataFile(const char* name) {
 TEST(DemoData, TablesReadWhole) {
     ZColorTable colours;
     ASSERT_EQ(colours.Load(DataFile("misc/gui/color.ini").c_str()), 0);
-    EXPECT_EQ(colours.Count(), 4);
+    EXPECT_EQ(colours.Count(), 10);
+    EXPECT_EQ(colours.Lookup("color_inventory50%"), 0x80FFFFFFu);
     EXPECT_EQ(colours.Lookup("caption"), 0xFFFFE6A0u);
     EXPECT_EQ(colours.Lookup("경고"), 0xFFFF4040u); // CP949 names
 

@@ -298,6 +298,54 @@ namespace {
 
 // A console command typed key by key into the running game's window: the start script opens
 // the console on its key and takes a screenshot on F12.
+TEST_F(GameProgram, TheDisplayShowsThePointedDoorsHand) {
+    namespace fs = std::filesystem;
+    for (const char* built : {"data/misc/gui/icon.ini", "data/model/door/door.pet"})
+        if (!fs::exists(BinDir() + "/" + built))
+            GTEST_SKIP() << "the demo data is not built (" << BinDir() << "/data)";
+    fs::create_symlink(BinDir() + "/data", dir.File("data"));
+    // The player stands in the corridor facing the classroom door, within the pointer's reach.
+    ASSERT_TRUE(WriteFile(dir.File("door.scp"),
+                          "$ScriptFolder = \"data/script/\";\n"
+                          "ScriptMain() {\n"
+                          "  LoadObject(\"ZObjSchool\", \"배경\", \"*map data/map/school.bsp\");\n"
+                          "  LoadObject(\"ZObjPlayer\", \"유저\", \"*clickScript \");\n"
+                          "  SendMessage(\"유저\", \"위치\", \"206 24 12\");\n"
+                          "  LoadObject(\"ZObjCamera\", \"카메라\", \"\");\n"
+                          "  SendMessage(\"유저\", \"캡춰\", \"카메라 머리\");\n"
+                          "  SendMessage(\"유저\", \"획득\", \"나침반\");\n"
+                          "  SendMessage(\"허드\", \"켜기\", \"허드\");\n"
+                          "  LoadObject(\"ZObjStaticBody\", \"문\", "
+                          "\"*pet data/model/door.pet *pos 200.5 0.5 88\");\n"
+                          "  SendMessage(\"문\", \"스크립트설정\", \"손잡이 door\");\n"
+                          "  SendMessage(\"main\", \"게임시작\", \"시작\");\n"
+                          "}\n"
+                          "Process() { }\n"));
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode 'w640 h480 b16' --script door.scp "
+                      "--frames 40 --shot 30"),
+              0)
+        << Err();
+    Picture shot;
+    ASSERT_TRUE(ReadBmp(dir.File("capture/dusk000.bmp"), shot)) << Err();
+    const std::string kept = PictureDir() + "/hud_door_in_game.bmp";
+    fs::copy_file(dir.File("capture/dusk000.bmp"), kept, fs::copy_options::overwrite_existing);
+    // The hand (the door's cursor word, out of reach of a click) on its dimmed place at the
+    // view's centre over the bright door: dark pixels around bright ones.
+    int dark = 0, bright = 0;
+    for (int y = 226; y < 254; ++y)
+        for (int x = 306; x < 334; ++x) {
+            const uint32_t p = shot.pixels[size_t(y) * shot.width + x];
+            const int g = (p >> 8) & 255;
+            dark += g < 40;
+            bright += g > 200;
+        }
+    EXPECT_GT(dark, 100) << kept;
+    EXPECT_GT(bright, 150) << kept;
+    // The condition (with the compass: its full ring), the frame and the compass are drawn.
+    EXPECT_GT(shot.Lit(16, 416, 64, 464), 150) << kept;
+    EXPECT_GT(shot.Lit(564, 12, 628, 76), 150) << kept;
+}
+
 TEST_F(GameProgram, ConsoleCommandTypedIntoTheGameSavesAndShowsTheStoreLine) {
     namespace fs = std::filesystem;
     fs::create_directories(dir.File("data/misc"));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/ZGameClasses.h"
 #include "objects/ZObjSchool.h"
 #include "render/ZView.h"
 #include "script/ZScriptParser.h"
@@ -280,3 +281,22 @@ TEST_F(GameSceneOutsideData, MapOptionLoadsOneMap) {
 }
 
 } // namespace dusk::test
+
+namespace {
+
+// The classes are registered in their fixed order; the display the player makes comes after.
+TEST(GameClassTable, ClassesInTheirFixedOrder) {
+    const char* const order[] = {
+        "ZScriptParser", "ZTune",          "ZObjPlayer",    "ZObjSchool",      "ZObjWallPaper",
+        "ZObjConsole",   "ZObjChatBox",    "ZObjNetParser", "ZObjGuard",       "ZObjSoundManager",
+        "ZObjParticle",  "ZObjStaticBody", "ZObjTitle",     "ZObjCaption",     "ZObjLara",
+        "ZObjFlash",     "ZObjCamera",     "ZObjMultiUser", "ZObjScriptTimer", "ZObjMovie",
+        "ZObjLumStick",  "ZObjEventArea",  "ZObjDaily",     "ZObjWallClock",   "ZObjNPC",
+        "ZObjGas",       "ZObjPanel",      "ZObjBag",       "ZObjCompass",     "ZObjHandphone",
+        "ZObjPuzzle",    "ZObjHud"};
+    ASSERT_EQ(sizeof order / sizeof order[0], static_cast<size_t>(kGameClassCount));
+    for (int32_t i = 0; i < kGameClassCount; ++i)
+        EXPECT_STREQ(kGameClasses[i].name, order[i]) << "slot " << i + 1;
+}
+
+} // namespace

@@ -51,6 +51,8 @@ TEST(ColorTableTest, BadFilesGiveShortOrEmptyTables) {
         {"empty file", "", 0},
         {"truncated record", "2\nred 255 255", 1},
         {"binary", std::string("5\n\xFF\x80\x01\x02 9 9 9 9"), 1},
+        {"count beyond the bound", "4097\nred 1 2 3 4\nblue 1 2 3 4\n", 2},
+        {"blank lines between records", "2\n\nred 1 2 3 4\n\r\n\nblue 1 2 3 4\n", 2},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteFile(dir.File("c.ini"), c.bytes));
@@ -58,6 +60,13 @@ TEST(ColorTableTest, BadFilesGiveShortOrEmptyTables) {
         EXPECT_EQ(table.Load("c.ini"), 0) << c.what;
         EXPECT_EQ(table.Count(), c.count) << c.what;
     }
+    // A record with missing fields does not take them from the next line.
+    ASSERT_TRUE(WriteFile(dir.File("c.ini"), "2\nred 255\nblue 1 2 3 4\n"));
+    ZColorTable shortLine;
+    EXPECT_EQ(shortLine.Load("c.ini"), 0);
+    EXPECT_EQ(shortLine.Count(), 2);
+    EXPECT_EQ(shortLine.Lookup("red"), 0xFF000000u);
+    EXPECT_EQ(shortLine.Lookup("blue"), 0x01020304u);
     ZColorTable table;
     EXPECT_EQ(table.Load("absent.ini"), 1);
     EXPECT_EQ(table.Count(), 0);
@@ -97,6 +106,17 @@ TEST(ItemTableTest, MissingAndDamagedFiles) {
     ZItemTable table;
     EXPECT_EQ(table.Load("absent.ini"), 1);
     EXPECT_EQ(table.Count(), 0);
+    // Records stop at the end of the data whatever the count; a short record keeps its line.
+    ASSERT_TRUE(WriteFile(dir.File("i.ini"), "-1\nname\t1 a b c d e f\n"));
+    EXPECT_EQ(table.Load("i.ini"), 0);
+    EXPECT_EQ(table.Count(), 0);
+    ASSERT_TRUE(WriteFile(dir.File("i.ini"), "3\nshort\t1 a\nnext\t2 b c d e f g\n"));
+    EXPECT_EQ(table.Load("i.ini"), 0);
+    EXPECT_EQ(table.Count(), 2);
+    ASSERT_NE(table.Find("short"), nullptr);
+    EXPECT_STREQ(table.Find("short")->useScript, "");
+    ASSERT_NE(table.Find("next"), nullptr);
+    EXPECT_STREQ(table.Find("next")->model, "f");
     std::string longDescription(5000, 'd');
     ASSERT_TRUE(WriteFile(dir.File("i.ini"), "99\nname\t1 a b c d e " + longDescription + "\n"));
     EXPECT_EQ(table.Load("i.ini"), 0);
