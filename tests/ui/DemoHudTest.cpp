@@ -54,6 +54,8 @@ class DemoHud : public ::testing::Test {
         ZSetCurrentRenderer(&picture.renderer);
         ZTheActionMap().SetDevices(&input, &input);
         scene = std::make_unique<ZGameScene>(&picture.renderer);
+        // The school at once, without the opening film that holds the input.
+        scene->SendMessage("영화", "정지", "");
         ASSERT_EQ(ZTheActionMap().LoadActionMap("data/misc/keyset.txt"), 0);
         Step(3);
         player = dynamic_cast<ZObjPlayer*>(scene->FindObject("유저"));
