@@ -13,6 +13,7 @@
 #include "ui/ZObjCaption.h"
 #include "ui/ZObjChatBox.h"
 #include "ui/ZObjConsole.h"
+#include "ui/ZObjTitle.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
     {"ZObjParticle", nullptr},                     // 11 particle effect
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
-    {"ZObjTitle", nullptr},                        // 13 title and menu screens
+    {"ZObjTitle", &Make<ZObjTitle>},              // 13 title and menu screens
     {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
     {"ZObjLara", nullptr},                         // 15 key-steered test character
     {"ZObjFlash", nullptr},                        // 16 flash effect
