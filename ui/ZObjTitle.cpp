@@ -11,6 +11,7 @@
 #include "devices/ZVideoDevice.h"
 #include "foundation/ZFile.h"
 #include "foundation/ZText.h"
+#include "platform/ZDataPaths.h"
 #include "render/ZBitmap.h"
 #include "render/ZCurrentRenderer.h"
 #include "render/ZRenderer.h"
@@ -994,8 +995,12 @@ void ZObjTitle::RunSaveDialog(ZView* view, int32_t& result) {
 }
 
 void ZObjTitle::StoreKeys() {
-    std::string reason;
-    if (keys.Store(UserKeyFile, KeySetFile, reason)) {
+    std::string reason, table, keySet;
+    // Installed, the files go below the player's own folder, where the reads look first.
+    const ZDataPaths& paths = ZTheDataPaths();
+    if (paths.PrepareWrite(UserKeyFile, table, &reason) &&
+        paths.PrepareWrite(KeySetFile, keySet, &reason) &&
+        keys.Store(table.c_str(), keySet.c_str(), reason)) {
         statusLine.clear();
         ZTheActionMap().LoadActionMap(KeySetFile);
         return;
