@@ -106,7 +106,7 @@ void ZKeyTable::Read(ZFile* file) {
             file, "%d %s %s %f %f %f %f %s %s %s %d %s %d %s %d %n", &r.number, r.name, r.action,
             &r.x, &r.y, &r.width, &r.height, r.style, r.second, r.cells[0].label, &r.cells[0].code,
             r.cells[1].label, &r.cells[1].code, r.cells[2].label, &r.cells[2].code, r.description);
-        if (got < 15)
+        if (got < 15 || !r.action[0])
             break; // a half row or the end of the data: the rows so far stay
         TrimRight(r.description);
         rows.push_back(r);
@@ -115,7 +115,7 @@ void ZKeyTable::Read(ZFile* file) {
     for (int i = 0; i < 2; ++i) {
         char name[64] = {};
         int32_t value = 0;
-        if (ZFileScan(file, "%s %d", name, &value) != 2)
+        if (ZFileScan(file, "%s %d", name, &value) != 2 || !name[0])
             break;
         if (std::strcmp(name, RunOptionName) == 0)
             runByRightDoubleClick = value ? 1 : 0;

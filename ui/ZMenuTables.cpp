@@ -49,8 +49,10 @@ void ZMenuRects::Read(ZFile* file) {
     for (int32_t i = 0; i < count; ++i) {
         Rect r;
         int32_t x = 0, y = 0, w = 0, h = 0;
-        if (ZFileScan(file, "%d %s %d %d %d %d", &r.number, r.name, &x, &y, &w, &h) != 6)
-            break; // the end of the data, or a line that is not a rectangle
+        // The reader stores what it finds; a record without a name is the end of the data.
+        if (ZFileScan(file, "%d %s %d %d %d %d", &r.number, r.name, &x, &y, &w, &h) != 6 ||
+            !r.name[0])
+            break;
         r.rect = ZRectF{float(x), float(y), float(w), float(h)};
         rects.push_back(r);
     }
@@ -97,7 +99,7 @@ void ZMenuIcons::Read(ZFile* file, const char* folder) {
     for (int32_t i = 0; i < imageCount; ++i) {
         char name[260] = {};
         int32_t width = 0, height = 0, lines = 0;
-        if (ZFileScan(file, "%s %d %d %d", name, &width, &height, &lines) != 4)
+        if (ZFileScan(file, "%s %d %d %d", name, &width, &height, &lines) != 4 || !name[0])
             break;
         lines = ZMenuTable::BoundedCount(lines);
         const bool used = i < MaxImages;
@@ -114,7 +116,8 @@ void ZMenuIcons::Read(ZFile* file, const char* folder) {
             Icon icon;
             int32_t l = 0, t = 0, r = 0, b = 0, x = 0, y = 0, w = 0, h = 0;
             if (ZFileScan(file, "%s %d %d %d %d %d %d %d %d", icon.name, &l, &t, &r, &b, &x, &y, &w,
-                          &h) != 9)
+                          &h) != 9 ||
+                !icon.name[0])
                 return;
             if (!used || k >= store)
                 continue; // consumed and dropped
@@ -168,7 +171,7 @@ void ZMenuTexts::Read(ZFile* file, Kind kind) {
                                                ZScanText(t.text, textCapacity))
                                    : ZFileScan(file, "%d %s %f %f %s %n", &t.number, t.name, &t.x,
                                                &t.y, t.style, ZScanText(t.text, textCapacity));
-        if (got < 5)
+        if (got < 5 || !t.name[0])
             break;
         if (!titles) {
             t.x += TextOffsetX;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "foundation/ZDiskFile.h"
-#include <cstdarg>
 #include "platform/ZReplaceFile.h"
 #include "tools/fontmake/FontRaster.h"
 #include "ui/ZKeyTable.h"
 #include "ui/ZMenuTables.h"
+#include <cstdarg>
 
 namespace {
 
@@ -56,36 +56,66 @@ struct Rect {
 const std::vector<Rect>& Rects() {
     static const std::vector<Rect> rects = [] {
         std::vector<Rect> r = {
-            {"smallrect", 20, 16, 600, 64},    {"bigrect", 200, 100, 420, 330},
-            {"back", 20, 452, 90, 24},         {"top", 120, 452, 90, 24},
-            {"종료", 530, 452, 90, 24},        {"box3_1", 220, 130, 380, 80},
-            {"box3_2", 220, 220, 380, 80},     {"box3_3", 220, 310, 380, 80},
-            {"back", 20, 452, 90, 24},         {"top", 120, 452, 90, 24},
-            {"종료", 530, 452, 90, 24},        {"box2_1", 220, 150, 380, 100},
-            {"box2_2", 220, 270, 380, 100},    {"back", 20, 452, 90, 24},
-            {"top", 120, 452, 90, 24},         {"종료", 530, 452, 90, 24},
-            {"diffubox2_1", 220, 150, 380, 100}, {"diffubox2_2", 220, 270, 380, 100},
-            {"back", 20, 452, 90, 24},         {"top", 120, 452, 90, 24},
-            {"종료", 530, 452, 90, 24},        {"nameentbox2_1", 300, 200, 200, 30},
-            {"nameentbox2_2", 300, 250, 200, 30}, {"nameent확인", 480, 380, 100, 30},
-            {"back", 20, 452, 90, 24},         {"top", 120, 452, 90, 24},
-            {"종료", 530, 452, 90, 24},        {"handphYes", 260, 340, 80, 30},
-            {"handphNo", 380, 340, 80, 30},    {"back", 20, 452, 90, 24},
-            {"top", 120, 452, 90, 24},         {"종료", 530, 452, 90, 24},
-            {"handphnum확인", 480, 380, 100, 30}, {"handphnumbox", 300, 250, 200, 30},
-            {"back", 20, 452, 90, 24},         {"top", 120, 452, 90, 24},
-            {"종료", 530, 452, 90, 24},        {"gamestart확인", 400, 380, 140, 30},
-            {"종료예", 200, 300, 100, 30},     {"종료아니요", 340, 300, 100, 30},
-            {"back", 20, 452, 90, 24},         {"top", 120, 452, 90, 24},
-            {"종료", 530, 452, 90, 24},        {"upbutton", 584, 132, 16, 16},
-            {"downbutton", 584, 322, 16, 16},  {"keythumb", 584, 148, 16, 174},
-            {"keydefsel1", 220, 380, 110, 24}, {"keydefsel2", 340, 380, 110, 24},
-            {"keycheck1", 220, 352, 16, 16},   {"keycheck2", 400, 352, 16, 16},
-            {"keydef확인", 500, 380, 90, 24},  {"keydefauBox1", 220, 128, 360, 4},
-            {"keydefauBox2", 220, 340, 360, 4}, {"back", 20, 452, 90, 24},
-            {"top", 120, 452, 90, 24},         {"종료", 530, 452, 90, 24},
-            {"optionbox4_1", 220, 150, 380, 100}, {"optionbox4_2", 220, 270, 380, 100},
-            {"keydefauwindo", 216, 108, 388, 240}, {"keydefauline", 220, 130, 360, 1},
+            {"smallrect", 20, 16, 600, 64},
+            {"bigrect", 200, 100, 420, 330},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"box3_1", 220, 130, 380, 80},
+            {"box3_2", 220, 220, 380, 80},
+            {"box3_3", 220, 310, 380, 80},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"box2_1", 220, 150, 380, 100},
+            {"box2_2", 220, 270, 380, 100},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"diffubox2_1", 220, 150, 380, 100},
+            {"diffubox2_2", 220, 270, 380, 100},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"nameentbox2_1", 300, 200, 200, 30},
+            {"nameentbox2_2", 300, 250, 200, 30},
+            {"nameent확인", 480, 380, 100, 30},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"handphYes", 260, 340, 80, 30},
+            {"handphNo", 380, 340, 80, 30},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"handphnum확인", 480, 380, 100, 30},
+            {"handphnumbox", 300, 250, 200, 30},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"gamestart확인", 400, 380, 140, 30},
+            {"종료예", 200, 300, 100, 30},
+            {"종료아니요", 340, 300, 100, 30},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"upbutton", 584, 132, 16, 16},
+            {"downbutton", 584, 322, 16, 16},
+            {"keythumb", 584, 148, 16, 174},
+            {"keydefsel1", 220, 380, 110, 24},
+            {"keydefsel2", 340, 380, 110, 24},
+            {"keycheck1", 220, 352, 16, 16},
+            {"keycheck2", 400, 352, 16, 16},
+            {"keydef확인", 500, 380, 90, 24},
+            {"keydefauBox1", 220, 128, 360, 4},
+            {"keydefauBox2", 220, 340, 360, 4},
+            {"back", 20, 452, 90, 24},
+            {"top", 120, 452, 90, 24},
+            {"종료", 530, 452, 90, 24},
+            {"optionbox4_1", 220, 150, 380, 100},
+            {"optionbox4_2", 220, 270, 380, 100},
+            {"keydefauwindo", 216, 108, 388, 240},
+            {"keydefauline", 220, 130, 360, 1},
         };
         for (int k = 0; k < 9; ++k)
             r.push_back({nullptr, 230, 180 + 30 * k, 360, 26}); // loadbox0-8, named below
@@ -157,13 +187,6 @@ const std::vector<Text>& Texts() {
         {"phonechk_txt_title", 232, 112, "large", "휴대전화"},
         {"phonechk_txt_doc1", 232, 150, "small", "학교에서 휴대전화로 문자를 받을 수 있습니다."},
         {"phonechk_txt_doc2", 232, 165, "small", "번호를 넣을까요?"},
-        {"phonechk_txt_doc3", 232, 180, "small", " "},
-        {"phonechk_txt_doc4", 232, 195, "small", " "},
-        {"phonechk_txt_doc5", 232, 210, "small", " "},
-        {"phonechk_txt_doc6", 232, 225, "small", " "},
-        {"phonechk_txt_doc7", 232, 240, "small", " "},
-        {"phonechk_txt_doc8", 232, 255, "small", " "},
-        {"phonechk_txt_doc9", 232, 270, "small", " "},
         {"phonechk_txt_doc10", 272, 346, "small", "예"},
         {"phonechk_txt_doc11", 392, 346, "small", "아니요"},
         {"phonenum_txt_title", 232, 112, "large", "전화번호"},
@@ -192,10 +215,10 @@ struct Title {
     const char* text;
 };
 constexpr Title kTitles[] = {
-    {"duskhall", "DuskHall"},   {"storymode", "StoryMode"}, {"diffiulty", "Difficulty"},
-    {"name", "Name"},           {"start", "Start"},         {"cfg_option", "Options"},
-    {"control", "Controls"},    {"option", "GameOptions"},  {"loadgame", "LoadGame"},
-    {"phonechk", "Phone"},      {"phonenum", "PhoneNumber"}, {"storycont", "KeySetup"},
+    {"duskhall", "DuskHall"}, {"storymode", "StoryMode"},  {"diffiulty", "Difficulty"},
+    {"name", "Name"},         {"start", "Start"},          {"cfg_option", "Options"},
+    {"control", "Controls"},  {"option", "GameOptions"},   {"loadgame", "LoadGame"},
+    {"phonechk", "Phone"},    {"phonenum", "PhoneNumber"}, {"storycont", "KeySetup"},
 };
 
 // Icons of the one icon image: source cell (pixels of the 256 x 256 image) and destination.
@@ -423,13 +446,17 @@ Canvas PaintIcons() {
         return std::fabs(u - 0.5f) < (v - 0.15f) * 0.6f && v < 0.85f ? 1.0f : 0.0f;
     });
     // Cursors and their shadows: an arrow, a hand, a text bar, a cross of arrows.
-    auto arrow = [](float u, float v) { return u >= 0 && u < v * 0.7f && v < 0.9f && u + v < 1.2f; };
+    auto arrow = [](float u, float v) {
+        return u >= 0 && u < v * 0.7f && v < 0.9f && u + v < 1.2f;
+    };
     auto hand = [](float u, float v) {
-        return (u > 0.3f && u < 0.45f && v < 0.6f) || (u > 0.3f && u < 0.85f && v >= 0.45f && v < 0.9f);
+        return (u > 0.3f && u < 0.45f && v < 0.6f) ||
+               (u > 0.3f && u < 0.85f && v >= 0.45f && v < 0.9f);
     };
     auto bar = [](float u, float v) {
         return (std::fabs(u - 0.5f) < 0.06f && v > 0.1f && v < 0.9f) ||
-               (std::fabs(u - 0.5f) < 0.2f && (std::fabs(v - 0.1f) < 0.05f || std::fabs(v - 0.9f) < 0.05f));
+               (std::fabs(u - 0.5f) < 0.2f &&
+                (std::fabs(v - 0.1f) < 0.05f || std::fabs(v - 0.9f) < 0.05f));
     };
     auto cross = [](float u, float v) {
         return std::fabs(u - 0.5f) < 0.07f || std::fabs(v - 0.5f) < 0.07f;
@@ -439,8 +466,10 @@ Canvas PaintIcons() {
         const int l = cursorCells[k][0], t = cursorCells[k][1];
         for (int s = 0; s < 2; ++s)
             cell(l + 32 * s, t, 32, [&, s, k](float u, float v) {
-                const bool in = k == 0 ? arrow(u, v) : k == 1 ? hand(u, v) : k == 2 ? bar(u, v)
-                                                                                    : cross(u, v);
+                const bool in = k == 0   ? arrow(u, v)
+                                : k == 1 ? hand(u, v)
+                                : k == 2 ? bar(u, v)
+                                         : cross(u, v);
                 return in ? (s ? 0.6f : 1.0f) : 0.0f;
             });
     }
@@ -482,8 +511,8 @@ int main(int argc, char** argv) {
     std::string icons = Format("1\n%d\nmenuicons.bmp %d %d %d\n", int(std::size(kIcons)),
                                kIconImage, kIconImage, int(std::size(kIcons)));
     for (const Icon& i : kIcons)
-        icons += Format("%s %d %d %d %d %d %d %d %d\n", i.name, i.l, i.t, i.r, i.b, i.x, i.y, i.w,
-                        i.h);
+        icons +=
+            Format("%s %d %d %d %d %d %d %d %d\n", i.name, i.l, i.t, i.r, i.b, i.x, i.y, i.w, i.h);
     ok &= WriteText(out + "menuicon.ini", icons);
 
     std::string texts = Format("%d\n", int(Texts().size()));
