@@ -1233,7 +1233,8 @@ void ZObjTitle::DrawSmall(ZView* view, float x, float y, const char* text, uint3
 
 void ZObjTitle::DrawCursor(ZView* view, int32_t kind) {
     static const char* const kCursors[] = {"기본커서", "손커서", "입력커서", "이동커서"};
-    const char* name = kCursors[std::clamp(kind, 0, 3)];
+    cursorKind = std::clamp(kind, 0, 3);
+    const char* name = kCursors[cursorKind];
     const ZScreenSize size = ZScreenSize::Of(view);
     const float sx = size.width > 0 ? ZLayout::DesignWidth / size.width : 1.0f;
     const float sy = size.height > 0 ? ZLayout::DesignHeight / size.height : 1.0f;

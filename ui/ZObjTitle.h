@@ -75,6 +75,8 @@ class ZObjTitle : public ZObjBase {
     static void ResetProgram();
 
     int32_t Hovered() const { return hovered; }
+    // The cursor drawn last: 0 arrow, 1 hand, 2 text input.
+    int32_t CursorKind() const { return cursorKind; }
     bool ExitDialogOpen() const { return exitDialog; }
     bool SaveDialogOpen() const { return saveDialog; }
     bool Fading() const { return fadingOut; }
@@ -160,6 +162,7 @@ class ZObjTitle : public ZObjBase {
     float cursorX = 0.0f, cursorY = 0.0f;
     int32_t buttons[3] = {};
     int32_t hovered = -1;
+    int32_t cursorKind = 0;
     int32_t glowItem = -1;
     float glowClock = 0.0f;
     bool exitDialog = false;
