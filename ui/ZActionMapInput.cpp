@@ -5,7 +5,8 @@
 
 namespace {
 constexpr int32_t kAxisQuery = 0;
-}
+constexpr int32_t kButtonQuery = 1;
+} // namespace
 
 int32_t ZActionMapInput::ActionState(const ZObjBase* caller, const char* action) {
     return map.GetActionState(caller, action, 0);
@@ -26,4 +27,17 @@ void ZActionMapInput::TakeFocus(ZObjBase* owner) {
 
 void ZActionMapInput::DropFocus(const ZObjBase* owner) {
     map.RemoveInputOwner(owner);
+}
+
+int32_t ZActionMapInput::MouseButton(int32_t index) {
+    ZInputDevice* mouse = map.Mouse();
+    return mouse ? mouse->Query(kButtonQuery, index) : 0;
+}
+
+bool ZActionMapInput::InvertMouseY() {
+    return map.InvertMouseY();
+}
+
+bool ZActionMapInput::RunByRightDoubleClick() {
+    return map.RunByRightDoubleClick();
 }

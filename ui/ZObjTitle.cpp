@@ -408,6 +408,7 @@ void ZObjTitle::LoadResources() {
     titles.Load((folder + "mtitle.ini").c_str(), ZMenuTexts::Kind::Titles);
     keys.LoadKeyTable(UserKeyFile);
     ZActionMap& map = ZTheActionMap();
+    map.SetSwitches(keys.runByRightDoubleClick != 0, keys.invertMouseY != 0);
     if (ZInputDevice* ime = map.Ime())
         ime->Reset();
     if (ZInputDevice* keyboard = map.Keyboard())
@@ -1002,7 +1003,9 @@ void ZObjTitle::StoreKeys() {
         paths.PrepareWrite(KeySetFile, keySet, &reason) &&
         keys.Store(table.c_str(), keySet.c_str(), reason)) {
         statusLine.clear();
-        ZTheActionMap().LoadActionMap(KeySetFile);
+        ZActionMap& map = ZTheActionMap();
+        map.LoadActionMap(KeySetFile);
+        map.SetSwitches(keys.runByRightDoubleClick != 0, keys.invertMouseY != 0);
         return;
     }
     statusLine = "SAVE FAILED " + reason;
