@@ -3,7 +3,10 @@
 // screen and loads, and a key set on the key configuration screen moves the player.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -130,18 +133,23 @@ TEST_F(TitleProgram, AKeySetOnTheKeyScreenMovesThePlayer) {
         << Err();
     const std::string keySet = ReadFile(dir.File("data/misc/keyset.txt"));
     EXPECT_NE(keySet.find("Forward {key keystate 72} \n"), std::string::npos) << keySet;
-    EXPECT_NE(ReadFile(dir.File("data/misc/menu/userkey.ini")).find("Forward"),
-              std::string::npos);
+    EXPECT_NE(ReadFile(dir.File("data/misc/menu/userkey.ini")).find("Forward"), std::string::npos);
     // Holding H moved the player: the two saves place it apart.
     const std::string before = ReadFile(dir.File("save/zsav1.sav"));
     const std::string after = ReadFile(dir.File("save/zsav2.sav"));
     ASSERT_FALSE(before.empty()) << Err();
     ASSERT_FALSE(after.empty()) << Err();
-    auto place = [](const std::string& save) {
-        const size_t at = save.find("ZObjPlayer");
-        return at == std::string::npos ? std::string() : save.substr(at, 120);
+    // The player's place as its save gives it ("위치 x y z").
+    auto place = [](const std::string& save, float* p) {
+        const size_t at = save.find("\"위치 ", save.find("ZObjPlayer"));
+        return at != std::string::npos && std::sscanf(save.c_str() + at + std::strlen("\"위치 "),
+                                                      "%f %f %f", &p[0], &p[1], &p[2]) == 3;
     };
-    EXPECT_NE(place(before), place(after));
+    float p0[3], p1[3];
+    ASSERT_TRUE(place(before, p0)) << before;
+    ASSERT_TRUE(place(after, p1)) << after;
+    // Two seconds of walking (41.6 units a second) on the floor.
+    EXPECT_GT(std::hypot(p1[0] - p0[0], p1[2] - p0[2]), 40.0f);
 }
 
 } // namespace
