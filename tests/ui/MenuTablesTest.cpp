@@ -2,12 +2,16 @@
 // write, and that a failed save never leaves a half key set.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/ZDiskFile.h"
+#include "foundation/ZText.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ZKeyTable.h"
 #include "ui/ZMenuTables.h"
@@ -250,6 +254,50 @@ TEST(KeyTable, TheShippedTableWritesTheShippedKeySet) {
         ASSERT_EQ(p.LoadKeyTable((menu + preset).c_str()), 0) << preset;
         EXPECT_EQ(p.rows.size(), table.rows.size()) << preset;
         EXPECT_EQ(p.TableText(), ReadFile(menu + preset)) << preset;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A process saving the key table over and over is killed at a moment of its work: each file is
+// then one of the versions written, whole, never empty or half of one.
+TEST(KeyTable, ASaveKilledMidwayLeavesWholeFiles) {
+    TempDir dir;
+    ZMemFile file = Bytes(SmallTable());
+    ZKeyTable a;
+    a.Read(&file);
+    ZKeyTable b = a;
+    b.rows[0].cells[0].code = 72;
+    ZCopyText(b.rows[0].cells[0].label, sizeof b.rows[0].cells[0].label, "H");
+    const std::string table = dir.File("userkey.ini"), keySet = dir.File("keyset.txt");
+    std::string reason;
+    ASSERT_TRUE(a.Store(table.c_str(), keySet.c_str(), reason)) << reason;
+    const std::string tables[] = {a.TableText(), b.TableText()};
+    const std::string keySets[] = {a.KeySetText(), b.KeySetText()};
+    for (int round = 0; round < 5; ++round) {
+        const std::string started = dir.File("started" + std::to_string(round));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string why;
+            for (uint64_t n = 0;; ++n) {
+                (n & 1 ? b : a).Store(table.c_str(), keySet.c_str(), why);
+                if (n == 3)
+                    WriteFile(started, "x");
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(started); }));
+        // Killed at some point of a later save: how far it got differs from round to round.
+        for (int spin = 0; spin < round * 2000; ++spin)
+            (void)std::filesystem::exists(table);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string t = ReadFile(table), k = ReadFile(keySet);
+        EXPECT_TRUE(t == tables[0] || t == tables[1]) << round << ": " << t;
+        EXPECT_TRUE(k == keySets[0] || k == keySets[1]) << round << ": " << k;
     }
 }
 
