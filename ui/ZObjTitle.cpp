@@ -389,6 +389,10 @@ void ZObjTitle::ResetProgram() {
     Program() = TitleProgram{};
 }
 
+void ZObjTitle::SkipStartLogos() {
+    Program().logosShown = true;
+}
+
 ZObjBase* ZObjTitle::Create(const char*) {
     auto* title = new ZObjTitle();
     title->LoadResources();
@@ -463,6 +467,14 @@ void ZObjTitle::LoadPicture() {
 }
 
 void ZObjTitle::Update(float dt) {
+    // A title without its rectangles has no screen a player could use: it hands over at once,
+    // as "new game" does, rather than hold the game behind a picture nobody can leave.
+    if (rects.Count() == 0 && !handedOver) {
+        handedOver = true;
+        std::fprintf(stderr, "duskhall: %smenurect.ini: no menu screens; a new game starts\n",
+                     MenuFolder);
+        SetScriptValue("$GameStatus", "New", 0, true);
+    }
     elapsed += dt;
     frameTime += dt;
     if (logoClock > 0.0f && logoClock < 4.0f)

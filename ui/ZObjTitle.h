@@ -73,6 +73,8 @@ class ZObjTitle : public ZObjBase {
     // The program-wide part of the title's state: the screen and whether the logos have run.
     static int32_t CurrentScreen();
     static void ResetProgram();
+    // The menus at once, as if the logos had been shown (measurements and tests).
+    static void SkipStartLogos();
 
     int32_t Hovered() const { return hovered; }
     // The cursor drawn last: 0 arrow, 1 hand, 2 text input.
@@ -168,6 +170,7 @@ class ZObjTitle : public ZObjBase {
     bool exitDialog = false;
     bool saveDialog = false;
     bool exitConfirmed = false;
+    bool handedOver = false;
     uint32_t frameColour = 0xFF444444;
     char familyName[NameSize + 1] = {};
     char givenName[NameSize + 1] = {};
