@@ -440,10 +440,10 @@ Canvas PaintIcons() {
     });
     // Scroll arrows.
     cell(0, 64, 32, [](float u, float v) {
-        return std::fabs(u - 0.5f) < (0.85f - v) * 0.6f && v > 0.15f ? 1.0f : 0.0f;
+        return std::fabs(u - 0.5f) < (v - 0.15f) * 0.6f && v < 0.85f ? 1.0f : 0.0f;
     });
     cell(32, 64, 32, [](float u, float v) {
-        return std::fabs(u - 0.5f) < (v - 0.15f) * 0.6f && v < 0.85f ? 1.0f : 0.0f;
+        return std::fabs(u - 0.5f) < (0.85f - v) * 0.6f && v > 0.15f ? 1.0f : 0.0f;
     });
     // Cursors and their shadows: an arrow, a hand, a text bar, a cross of arrows.
     auto arrow = [](float u, float v) {
