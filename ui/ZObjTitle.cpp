@@ -1079,8 +1079,25 @@ void ZObjTitle::RunKeyConfig(ZView* view) {
     if (const ZMenuRects::Rect* thumb = rects.At(45)) {
         const float span = windowBottom - windowTop;
         const float share = rowCount > 0 ? std::min(1.0f, float(visibleRows) / float(rowCount)) : 1;
+        const float travel = span * (1 - share);
+        // Dragging the thumb: the list follows the cursor, the thumb kept in the window, the
+        // offset rounded down to whole rows.
+        const ZScreenSize size = ZScreenSize::Of(view);
+        const float pointer = size.height > 0 ? cursorY * ZLayout::DesignHeight / size.height : 0;
+        const float thumbY =
+            windowTop + (maxOffset > 0 ? travel * float(listOffset) / float(maxOffset) : 0);
+        if (History(0) == 1 && hovered == 45) {
+            dragging = true;
+            dragGrab = pointer - thumbY;
+        }
+        if (!(buttons[0] & 1))
+            dragging = false;
+        if (dragging && maxOffset > 0 && travel > 0) {
+            const float moved = std::clamp(pointer - dragGrab - windowTop, 0.0f, travel);
+            listOffset = static_cast<int32_t>(moved / travel * float(maxOffset));
+        }
         const float y =
-            windowTop + (maxOffset > 0 ? span * (1 - share) * float(listOffset) / maxOffset : 0);
+            windowTop + (maxOffset > 0 ? travel * float(listOffset) / float(maxOffset) : 0);
         FillBox(view, ZRectF{thumb->rect.x, y, thumb->rect.width, span * share},
                 GreyColour(Grey(120 * f)), kFlagsAdd | kFlagsOutline);
     }

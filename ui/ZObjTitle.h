@@ -184,6 +184,8 @@ class ZObjTitle : public ZObjBase {
     int32_t shownScreen = -1;
     int32_t selectedRow = -1, selectedCell = -1;
     int32_t listOffset = 0;
+    bool dragging = false;
+    float dragGrab = 0.0f; // design units between the pointer and the thumb's top
     int32_t keyCode = 0; // the key read this frame from the keyboard's queue
     std::string statusLine;
     std::string drawnTexts;

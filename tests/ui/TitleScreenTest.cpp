@@ -6,10 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/ZSaveFile.h"
-#include "world/ZCommands.h"
 #include "tests/ui/TitleFixture.h"
+#include "world/ZCommands.h"
 
 using namespace dusk::test;
 
@@ -209,6 +210,43 @@ TEST_F(TitleTest, AFailedKeySaveIsSaidAndLeavesBothFiles) {
     ClickItem(39);
     ASSERT_TRUE(ReachScreen(ZObjTitle::Controls));
     EXPECT_EQ(ReadFile("data/misc/keyset.txt"), keySet);
+}
+
+TEST_F(TitleTest, TheKeyListScrollsByItsArrowsAndItsThumb) {
+    SkipLogos();
+    Walk({{7, ZObjTitle::Options}, {57, ZObjTitle::Controls}, {11, ZObjTitle::KeyConfig}});
+    ZKeyTable& keys = Title()->Keys();
+    const std::vector<ZKeyTable::Row> rows = keys.rows;
+    for (int i = 0; i < 2; ++i)
+        keys.rows.insert(keys.rows.end(), rows.begin(), rows.end());  // three times the rows
+    const int32_t most = static_cast<int32_t>(keys.rows.size()) - 13; // 13 rows are shown
+    // Held on the down arrow, the list moves a row a frame up to its end.
+    MoveToItem(44);
+    input.buttons[0] = 1;
+    Steps(5);
+    EXPECT_EQ(Title()->KeyListOffset(), 5);
+    Steps(100);
+    EXPECT_EQ(Title()->KeyListOffset(), most);
+    input.buttons[0] = 0;
+    Step();
+    MoveToItem(43);
+    input.buttons[0] = 1;
+    Steps(100);
+    EXPECT_EQ(Title()->KeyListOffset(), 0);
+    input.buttons[0] = 0;
+    Step();
+    // The thumb dragged to the bottom of the window shows the last rows.
+    const ZMenuRects::Rect* thumb = rects.At(45);
+    ASSERT_NE(thumb, nullptr);
+    MoveTo(thumb->rect.x + 4, thumb->rect.y + 2);
+    input.buttons[0] = 1;
+    Step();
+    MoveTo(thumb->rect.x + 4, 470);
+    EXPECT_EQ(Title()->KeyListOffset(), most);
+    MoveTo(thumb->rect.x + 4, 0);
+    EXPECT_EQ(Title()->KeyListOffset(), 0);
+    input.buttons[0] = 0;
+    Step();
 }
 
 } // namespace
