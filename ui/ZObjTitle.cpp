@@ -667,8 +667,7 @@ int32_t ZObjTitle::RunMenu(ZView* view, const ScreenDef& def) {
     }
 
     // Texts.
-    if (screenFont)
-        screenFont->Clear();
+    pending.clear();
     for (const TextRef& ref : def.texts)
         DrawText(view, ref.name, ref.dimmed, ref.item >= 0 && ref.item == over);
     if (def.number == LoadGame)
@@ -722,7 +721,7 @@ int32_t ZObjTitle::RunMenu(ZView* view, const ScreenDef& def) {
         DrawSmall(view, kDescriptionX, kDescriptionY + 18.0f, statusLine.c_str(),
                   static_cast<uint32_t>(Grey(510 * f)));
     if (screenFont) {
-        screenFont->Upload();
+        FlushLarge();
         screenFont->DrawAll(view);
     }
 
@@ -1248,12 +1247,38 @@ void ZObjTitle::DrawLarge(ZView* view, float x, float y, const char* text, uint3
         const float dx[8] = {0.7f * r, -0.7f * r, 0.7f * r, -0.7f * r, 0, 0, r, -r};
         const float dy[8] = {0.7f * r, 0.7f * r, -0.7f * r, -0.7f * r, r, -r, 0, 0};
         for (int32_t i = 0; i < 8; ++i)
-            screenFont->Queue(x + dx[i], y + dy[i], text, kFlagsAdd, halo);
-        screenFont->Queue(x, y, text, kFlagsAdd, 0xFFFFFFFF);
+            QueueLarge(x + dx[i], y + dy[i], text, kFlagsAdd, halo);
+        QueueLarge(x, y, text, kFlagsAdd, 0xFFFFFFFF);
         return;
     }
-    screenFont->Queue(x + 1, y + 1, text, kFlagsShadow, GreyColour(shadow));
-    screenFont->Queue(x, y, text, kFlagsAdd, GreyColour(static_cast<int32_t>(grey)));
+    QueueLarge(x + 1, y + 1, text, kFlagsShadow, GreyColour(shadow));
+    QueueLarge(x, y, text, kFlagsAdd, GreyColour(static_cast<int32_t>(grey)));
+}
+
+void ZObjTitle::QueueLarge(float x, float y, const char* text, uint32_t flags, uint32_t colour) {
+    pending.push_back(PendingText{x, y, text ? text : "", flags, colour});
+}
+
+// The text cache is rendered and sent to its textures again only when the texts or their places
+// change; a fade or a glow only changes the records' colours.
+void ZObjTitle::FlushLarge() {
+    bool same = pending.size() == queued.size() && screenFont->records.size() == queued.size();
+    for (size_t i = 0; same && i < pending.size(); ++i)
+        same = pending[i].x == queued[i].x && pending[i].y == queued[i].y &&
+               pending[i].flags == queued[i].flags && pending[i].text == queued[i].text;
+    if (same) {
+        for (size_t i = 0; i < pending.size(); ++i)
+            screenFont->records[i]->colour = pending[i].colour;
+        return;
+    }
+    screenFont->Clear();
+    queued.clear();
+    for (const PendingText& t : pending)
+        if (screenFont->Queue(t.x, t.y, t.text.c_str(), t.flags, t.colour))
+            queued.push_back(t);
+    if (queued.size() != pending.size())
+        queued.clear(); // the cache was full: render again next time
+    screenFont->Upload();
 }
 
 void ZObjTitle::DrawSmall(ZView* view, float x, float y, const char* text, uint32_t grey) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/ZKeyTable.h"
 #include "ui/ZMenuTables.h"
@@ -130,6 +131,8 @@ class ZObjTitle : public ZObjBase {
     void DrawText(ZView* view, const char* name, bool dimmed, bool glowing);
     void DrawLarge(ZView* view, float x, float y, const char* text, uint32_t grey, bool glow);
     void DrawSmall(ZView* view, float x, float y, const char* text, uint32_t grey);
+    void QueueLarge(float x, float y, const char* text, uint32_t flags, uint32_t colour);
+    void FlushLarge();
     void DrawCursor(ZView* view, int32_t kind);
     bool CursorIn(const ZRectF& design, ZView* view) const;
     float FadeValue() const;
@@ -186,7 +189,14 @@ class ZObjTitle : public ZObjBase {
     int32_t listOffset = 0;
     bool dragging = false;
     float dragGrab = 0.0f; // design units between the pointer and the thumb's top
-    int32_t keyCode = 0; // the key read this frame from the keyboard's queue
+    int32_t keyCode = 0;   // the key read this frame from the keyboard's queue
+    // The large texts of this frame and those in the text cache now.
+    struct PendingText {
+        float x, y;
+        std::string text;
+        uint32_t flags, colour;
+    };
+    std::vector<PendingText> pending, queued;
     std::string statusLine;
     std::string drawnTexts;
 };
