@@ -28,6 +28,7 @@
 #include "ui/ZObjConsole.h"
 #include "ui/ZObjHud.h"
 #include "ui/ZObjPanel.h"
+#include "ui/ZObjTitle.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjSoundManager", &Make<ZObjSoundManager>}, // 10 sound manager
     {"ZObjParticle", &Make<ZObjParticle>},         // 11 particle effect
     {"ZObjStaticBody", &Make<ZObjStaticBody>},     // 12 static body
-    {"ZObjTitle", nullptr},                        // 13 title and menu screens
+    {"ZObjTitle", &Make<ZObjTitle>},              // 13 title and menu screens
     {"ZObjCaption", &Make<ZObjCaption>},           // 14 captions
     {"ZObjLara", &Make<ZObjLara>},                 // 15 key-steered test character
     {"ZObjFlash", &Make<ZObjFlash>},               // 16 flash effect

@@ -179,7 +179,7 @@ void ZGameScene::GameStart(const char* argument) {
                 std::string command = "create ZObjSchool \"*map " + settings.map + "\" as 배경";
                 RunCommands(this, command.c_str());
             }
-            PlacePlayerAtLevelStart();
+            playerPlaced = PlacePlayerAtLevelStart();
             FollowLevelStart();
         }
     }
@@ -235,15 +235,16 @@ void ZGameScene::StartFov(float degrees) {
 
 // The start script's player was placed for its own map; a level named on the command line puts
 // it at that level's start, facing the way the map says.
-void ZGameScene::PlacePlayerAtLevelStart() {
+bool ZGameScene::PlacePlayerAtLevelStart() {
     auto* player = dynamic_cast<ZObjBody*>(FindObject("유저"));
     auto* level = dynamic_cast<ZObjSchool*>(FindObject("배경"));
     if (!player || !level)
-        return;
+        return false;
     player->SetBodyPosition(level->StartPosition());
     const float* rows = player->Orientation();
     const float facing = std::atan2(rows[8], rows[6]) * 180.0f / 3.14159265f;
     player->AddYaw((level->StartAngle() - facing) * kAngleUnitsPerDegree);
+    return true;
 }
 
 void ZGameScene::FollowLevelStart() {
@@ -269,6 +270,8 @@ void ZGameScene::Update(float dt) {
     ZGameState& game = ZTheGame();
     ZTheActionMap().UpdateActions(dt, game.gameRunning, &game.realClock, &game.gameClock);
     Frame(dt, game.gameRunning ? 0 : kFlagUpdateWhenPaused);
+    if (mapOption && !playerPlaced)
+        playerPlaced = PlacePlayerAtLevelStart();
     if (fovRemaining != 0.0f) {
         const float r = fovRemaining;
         fovCurrent = (1.0f - r * r * r * r) * fovDelta + fovStart;

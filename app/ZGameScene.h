@@ -79,7 +79,8 @@ class ZGameScene : public ZScene, public ZWorld {
     // (a load, a restart).
     void DeleteAllObjects();
     void FollowLevelStart();
-    void PlacePlayerAtLevelStart();
+    // True when there were a player and a level to place it in.
+    bool PlacePlayerAtLevelStart();
     void SetViewFov(float degrees);
     void Print(const char* text, bool failure);
 
@@ -88,6 +89,9 @@ class ZGameScene : public ZScene, public ZWorld {
     ZView* view = nullptr;
     // The level prototype while a map is named (owned by the class registry).
     ZLevelMapOption* mapOption = nullptr;
+    // With a level named on the command line: whether the player has been put at its start (a
+    // start script may make the player later, after its title).
+    bool playerPlaced = false;
     float fovCurrent = kStartFov;
     float fovDelta = 0.0f;
     float fovStart = kStartFov;

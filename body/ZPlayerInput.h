@@ -20,6 +20,12 @@ class ZPlayerInput {
     // Takes and gives back the focus; giving back takes every entry of the owner out.
     virtual void TakeFocus(ZObjBase* owner) = 0;
     virtual void DropFocus(const ZObjBase* owner) = 0;
+    // Mouse button 0-3 down now.
+    virtual int32_t MouseButton(int32_t index) { return 0; }
+    // The key table's two switches: the mouse's vertical axis turned round, and running while
+    // the right button is held after a double click.
+    virtual bool InvertMouseY() { return false; }
+    virtual bool RunByRightDoubleClick() { return false; }
 };
 
 ZPlayerInput* ZThePlayerInput();

@@ -225,7 +225,8 @@ void ZObjPlayer::NextAction(float dt) {
     ZPlayerInput* input = ZThePlayerInput();
     if (input && input->HasFocus(this)) {
         auto held = [&](const char* a) { return (input->ActionState(this, a) & 1) != 0; };
-        if (held("RunMode") && eyeHeight >= kStandEye)
+        const bool run = held("RunMode") || RightDoubleClickRun(input, dt);
+        if (run && eyeHeight >= kStandEye)
             code |= 1;
         if (held("Forward"))
             code |= 2;
@@ -238,7 +239,9 @@ void ZObjPlayer::NextAction(float dt) {
         if (held("LeftMove"))
             code |= 32;
         const float dx = static_cast<float>(input->MouseAxis(1)) * sensitivity;
-        const float dy = static_cast<float>(input->MouseAxis(2)) * sensitivity;
+        float dy = static_cast<float>(input->MouseAxis(2)) * sensitivity;
+        if (input->InvertMouseY())
+            dy = -dy;
         if (dx != 0.0f)
             AddYaw(-131.072f * dx);
         if (dy != 0.0f)
@@ -258,6 +261,27 @@ void ZObjPlayer::NextAction(float dt) {
             sideStep = true;
         }
     }
+}
+
+// A second press of the right button soon after the first runs until the button is let go.
+bool ZObjPlayer::RightDoubleClickRun(ZPlayerInput* input, float dt) {
+    constexpr float kDoubleClickTime = 0.4f;
+    constexpr int32_t kRightButton = 1;
+    inputClock += dt;
+    if (!input->RunByRightDoubleClick()) {
+        rightDown = rightRun = false;
+        return false;
+    }
+    const bool down = input->MouseButton(kRightButton) != 0;
+    if (down && !rightDown) {
+        if (inputClock - lastRightPress <= kDoubleClickTime)
+            rightRun = true;
+        lastRightPress = inputClock;
+    }
+    if (!down)
+        rightRun = false;
+    rightDown = down;
+    return rightRun;
 }
 
 void ZObjPlayer::RaiseEye(float dt) {

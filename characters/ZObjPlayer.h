@@ -10,6 +10,8 @@
 // The first-person character the user steers: walking, running, walking backwards, crouching
 // and side-stepping from the action map, the view pitch and eye height, head bob and stride
 // footsteps, pointing at and clicking bodies, hot keys, items, being hit and health.
+class ZPlayerInput;
+
 class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
   public:
     static constexpr float kStandEye = 32.096f;
@@ -69,6 +71,7 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     void Hit();
     bool HasInput() const;
     void RaiseEye(float dt);
+    bool RightDoubleClickRun(ZPlayerInput* input, float dt);
 
     char clickScript[32] = {};
     int32_t keyCode = 0;
@@ -84,6 +87,11 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     float bob = 0.0f;
     float viewFrame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     float sensitivity = 0.6f;
+    // Running by a right double click: the player's own clock of steps, the last right press.
+    float inputClock = 0.0f;
+    float lastRightPress = -1000.0f;
+    bool rightDown = false;
+    bool rightRun = false;
     char cursor[32] = {};
     uint32_t clickableId = 0;
     std::vector<std::string> items;

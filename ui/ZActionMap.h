@@ -46,6 +46,15 @@ class ZActionMap {
     void SetIme(ZInputDevice* device) { ime = device; }
     ZInputDevice* Ime() const { return ime; }
 
+    // The key table's two switches, set by the key configuration; a keyset file does not hold
+    // them, so loading one leaves them.
+    void SetSwitches(bool runByRightDoubleClick, bool invertMouseY) {
+        runSwitch = runByRightDoubleClick;
+        invertSwitch = invertMouseY;
+    }
+    bool RunByRightDoubleClick() const { return runSwitch; }
+    bool InvertMouseY() const { return invertSwitch; }
+
     // Replaces the whole map with a keyset file; a file that cannot be opened leaves the map
     // empty. Returns 0 when the file was read, 1 when it could not be opened.
     int32_t LoadActionMap(const char* path);
@@ -96,6 +105,8 @@ class ZActionMap {
     ZInputDevice* keyboard = nullptr;
     ZInputDevice* mouse = nullptr;
     ZInputDevice* ime = nullptr;
+    bool runSwitch = false;
+    bool invertSwitch = false;
     std::vector<Action> actions;
     ZHashMap byName;
     ZObjBase* owners[OwnerCount] = {};

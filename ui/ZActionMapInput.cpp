@@ -5,6 +5,7 @@
 
 namespace {
 constexpr int32_t kAxisQuery = 0;
+constexpr int32_t kButtonQuery = 1;
 constexpr int32_t kKeyQuery = 2;
 } // namespace
 
@@ -32,4 +33,17 @@ void ZActionMapInput::TakeFocus(ZObjBase* owner) {
 
 void ZActionMapInput::DropFocus(const ZObjBase* owner) {
     map.RemoveInputOwner(owner);
+}
+
+int32_t ZActionMapInput::MouseButton(int32_t index) {
+    ZInputDevice* mouse = map.Mouse();
+    return mouse ? mouse->Query(kButtonQuery, index) : 0;
+}
+
+bool ZActionMapInput::InvertMouseY() {
+    return map.InvertMouseY();
+}
+
+bool ZActionMapInput::RunByRightDoubleClick() {
+    return map.RunByRightDoubleClick();
 }

@@ -14,6 +14,9 @@ class ZActionMapInput : public ZPlayerInput {
     bool HasFocus(const ZObjBase* caller) override;
     void TakeFocus(ZObjBase* owner) override;
     void DropFocus(const ZObjBase* owner) override;
+    int32_t MouseButton(int32_t index) override;
+    bool InvertMouseY() override;
+    bool RunByRightDoubleClick() override;
 
   private:
     ZActionMap& map;

@@ -9,6 +9,7 @@
 #include "objects/ZObjCamera.h"
 #include "objects/ZObjSchool.h"
 #include "objects/ZObjStaticBody.h"
+#include "script/ZScriptParser.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ZActionMap.h"
 
@@ -43,6 +44,11 @@ class DemoWalk : public ::testing::Test {
         // The scene mounts the game's pack, which holds the keyset.
         scene = std::make_unique<ZGameScene>(nullptr);
         ASSERT_EQ(ZTheActionMap().LoadActionMap("data/misc/keyset.txt"), 0);
+        // The script opens on the title; "new game" there is this variable.
+        Step(1);
+        auto* parser = dynamic_cast<ZScriptParser*>(scene->FindObject("ScriptParser"));
+        ASSERT_NE(parser, nullptr);
+        parser->FindOrCreateGlobal("$GameStatus")->SetString("New");
         Step(3);
         player = dynamic_cast<ZObjPlayer*>(scene->FindObject("유저"));
         ASSERT_NE(player, nullptr) << "the start script makes the player";

@@ -204,5 +204,45 @@ TEST_F(PlayerWalk, TheTenthHitEndsTheGame) {
     EXPECT_FALSE(input.HasFocus(player));
 }
 
+
+// The key table's switches: the vertical axis turned round, and running on a right double click
+// held down.
+TEST_F(PlayerWalk, TheKeyTableSwitchesSteerThePlayer) {
+    map.SetSwitches(false, true);
+    mouse.dy = -100000;
+    Step();
+    EXPECT_FLOAT_EQ(player->Pitch(), ZObjPlayer::kPitchMin);
+    map.SetSwitches(false, false);
+    mouse.dy = -100000;
+    Step();
+    EXPECT_FLOAT_EQ(player->Pitch(), ZObjPlayer::kPitchMax);
+
+    // Forward with the right button double-clicked and held: the running gait, and only while
+    // the switch is on and the button held.
+    struct Case {
+        bool switchOn;
+        int pressGap; // steps between the two presses
+        int32_t mode; // 3 running, 1 walking
+    };
+    const Case cases[] = {{true, 6, 3}, {true, 40, 1}, {false, 6, 1}};
+    for (const Case& c : cases) {
+        map.SetSwitches(c.switchOn, false);
+        keys.down[kKeyForward] = 1;
+        mouse.buttons[1] = 1;
+        Step(2);
+        mouse.buttons[1] = 0;
+        Step(c.pressGap);
+        mouse.buttons[1] = 1;
+        Step(3);
+        EXPECT_EQ(player->Mode(), c.mode) << c.switchOn << " " << c.pressGap;
+        mouse.buttons[1] = 0;
+        Step(2);
+        EXPECT_EQ(player->Mode(), 1);
+        keys.down[kKeyForward] = 0;
+        Step(2);
+    }
+    map.SetSwitches(false, false);
+}
+
 } // namespace
 } // namespace dusk::test

@@ -178,23 +178,25 @@ TEST_F(GameProgram, StoredChoiceAndFallback) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("capture/dusk000.bmp")));
 }
 
-// Starts the game without a frame limit, holds Escape down in its window for a moment and
-// returns the game's exit code (124 when it was still running after 20 s).
+// Starts the game without a frame limit, holds Escape down in its window for a moment, then
+// Return, and returns the game's exit code (124 when it was still running after 20 s).
 int PressEscapeIn(const std::string& folder, const std::string& arguments) {
     // Escape is pressed until the game has gone (at most ten times): on a busy machine the
-    // first press may come before the game reads its keys.
+    // first press may come before the game reads its keys. On the demo's title Escape skips the
+    // logos, then opens the exit dialog, where Return says yes.
     const std::string command =
         "cd '" + folder + "' && DUSK_REGISTRY='" + folder + "/registry.ini' ALSOFT_DRIVERS=null " +
         "timeout 20 '" + BinDir() + "/duskhall' " + arguments + " > /dev/null 2>&1 & game=$!; " +
         "for i in $(seq 100); do xdotool search --name '^DuskHall$' > /dev/null 2>&1 && break; "
         "sleep 0.1; done; sleep 0.5; for i in $(seq 10); do kill -0 $game 2> /dev/null || break; "
-        "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.5; done; wait $game";
+        "xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.5; "
+        "xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 0.5; done; wait $game";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(GameProgram, EscapeEndsTheGame) {
-    // The demo script ends the game on its "Escape" action.
+    // The demo opens on its title, whose exit dialog Escape opens and Return confirms.
     EXPECT_EQ(PressEscapeIn(dir.Path(), "--video SoftwareRenderer --mode WindowMode"), 0);
     // A script that reads no keys: the game itself ends on Escape.
     ASSERT_TRUE(WriteFile(dir.File("quiet.scp"), "ScriptMain() { }\n"));

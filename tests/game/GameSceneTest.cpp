@@ -186,7 +186,8 @@ TEST_F(GameSceneTest, DemoStartScriptNamesItsLevelBackground) {
     ASSERT_TRUE(WriteFile("data/map/school.bsp", ReadFile(BinDir() + "/data/map/school.bsp")));
     scene.reset();
     scene = std::make_unique<ZGameScene>(&renderer, settings);
-    Run(1);
+    // The script opens on the title, which hands over at once without its menu files here.
+    Run(3);
     EXPECT_NE(dynamic_cast<ZObjSchool*>(scene->FindObject("배경")), nullptr);
     EXPECT_EQ(scene->FindObject("레벨"), nullptr);
 }

@@ -263,11 +263,14 @@ TEST_F(LauncherWindowTest, DialogListsTheDevicesAndSetStartsTheGameOnTheChoice) 
         << ReadFile(registry);
     EXPECT_TRUE(run.Running());
 
-    // The game reads the choice back and runs on that device.
-    const std::string game = "cd '" + dir.Path() + "' && DUSK_REGISTRY='" + registry +
-                             "' ALSOFT_DRIVERS=null LSAN_OPTIONS=suppressions='" + SourceDir() +
-                             "/tests/lsan.supp' '" + BinDir() +
-                             "/duskhall' --frames 12 --shot 10 2> game-err.txt > /dev/null";
+    // The game reads the choice back and runs on that device. The demo opens on its title, which
+    // shows nothing at first: the level named on the command line is what the picture shows.
+    const std::string game =
+        "cd '" + dir.Path() + "' && DUSK_REGISTRY='" + registry +
+        "' ALSOFT_DRIVERS=null LSAN_OPTIONS=suppressions='" + SourceDir() + "/tests/lsan.supp' '" +
+        BinDir() +
+        "/duskhall' --map data/map/school.bsp --frames 12 --shot 10 2> game-err.txt > "
+        "/dev/null";
     ASSERT_EQ(std::system(game.c_str()), 0) << ReadFile(dir.File("game-err.txt"));
     const std::string gameErr = ReadFile(dir.File("game-err.txt"));
     EXPECT_EQ(gameErr.find("no video device"), std::string::npos) << gameErr;
