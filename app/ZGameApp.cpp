@@ -218,6 +218,7 @@ ZScene* ZGameApp::CreateScene() {
     settings.net = options.net;
     settings.capture = &CaptureWindow;
     settings.captureContext = Window();
+    settings.newGame = options.newGame;
     if (!options.stats.empty()) {
         if (!stats)
             stats = std::make_unique<ZFrameStats>();

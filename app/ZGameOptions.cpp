@@ -51,6 +51,7 @@ const char* ZGameUsage() {
            "  --script FILE     start script instead of data/script/_duskhall.scp\n"
            "  --map FILE        play the level FILE (in place of the start script's)\n"
            "  --frames N        run N updates, then exit\n"
+           "  --new-game        skip the opening film and the title: a new game at once\n"
            "  --shot N[,M...]   save a screenshot to capture/ after update N, M, ...\n"
            "  --stats FILE      write the time of every update and frame (update, draw,\n"
            "                    present, loads) and a summary (median, 95th and 99th\n"
@@ -113,6 +114,8 @@ bool ZParseGameOptions(int argc, const char* const* argv, ZGameOptions& options,
         } else if (!std::strcmp(arg, "--script")) {
             if (!needValue(options.script))
                 return false;
+        } else if (!std::strcmp(arg, "--new-game")) {
+            options.newGame = true;
         } else if (!std::strcmp(arg, "--stats")) {
             if (!needValue(options.stats))
                 return false;

@@ -24,6 +24,7 @@ struct ZGameOptions {
     std::string replay;         // --replay FILE: play a recording instead of the devices
     std::string stateLog;       // --state-log FILE: one line per update with the state's hash
     bool unpaced = false;       // --unpaced: updates back to back, not at the clock's pace
+    bool newGame = false;       // --new-game: past the opening film and the title at once
     bool help = false;
     bool version = false;
 };

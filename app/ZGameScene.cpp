@@ -172,6 +172,8 @@ void ZGameScene::GameStart(const char* argument) {
         } else {
             StartScriptOverride();
         }
+        if (settings.newGame)
+            SkipToNewGame();
         if (mapOption) {
             // The start script made its level with the option's map already, unless it makes
             // none.
@@ -434,6 +436,21 @@ bool ZGameScene::LoadScene(int32_t slot) {
     if (settings.stats)
         settings.stats->AddLoad("saved-game", ZSecondsNow() - started);
     return true;
+}
+
+// As a player who clicks the opening film away and chooses "new game" on the title: the film
+// stops, and the variable the title sets for a new game is set.
+void ZGameScene::SkipToNewGame() {
+    if (const int32_t film = ZTheGame().moviePlaying)
+        if (ZObjBase* movie = FindById(static_cast<uint32_t>(film)))
+            movie->Message("정지", "");
+    auto* parser = dynamic_cast<ZScriptParser*>(FindObject("ScriptParser"));
+    if (!parser)
+        return;
+    if (ZScriptValue* status = parser->FindOrCreateGlobal("$GameStatus"))
+        status->SetString("New");
+    // The script takes the choice up now, so that the game starts in the school.
+    parser->CallFunction("Process");
 }
 
 void ZGameScene::DeleteAllObjects() {

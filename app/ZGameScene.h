@@ -30,6 +30,7 @@ struct ZGameSceneSettings {
     bool (*capture)(const char* path, void* context) = nullptr;
     void* captureContext = nullptr;
     ZFrameStats* stats = nullptr; // the run's frame-time record, when one is kept
+    bool newGame = false;         // start a new game at once, past the film and the title
     // The world's random generator starts from this seed when one is given (a recorded game).
     bool seeded = false;
     uint64_t seed = 0;
@@ -78,6 +79,8 @@ class ZGameScene : public ZScene, public ZWorld {
     // Every object of the game goes with the next frame and the input-owner stack is emptied
     // (a load, a restart).
     void DeleteAllObjects();
+    // Skips the opening film and the title's choice, as a new game chosen at once.
+    void SkipToNewGame();
     void FollowLevelStart();
     // True when there were a player and a level to place it in.
     bool PlacePlayerAtLevelStart();

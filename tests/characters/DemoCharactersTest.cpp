@@ -15,7 +15,9 @@ namespace dusk::test {
 namespace {
 
 TEST(DemoCharacters, TheGuardWalksItsRoundAndTheStudentSpeaks) {
-    auto scene = std::make_unique<ZGameScene>(nullptr);
+    ZGameSceneSettings newGame;
+    newGame.newGame = true; // past the film and the title
+    auto scene = std::make_unique<ZGameScene>(nullptr, newGame);
     for (int i = 0; i < 3; ++i)
         scene->Update(1.0f / 60.0f);
     auto* guard = dynamic_cast<ZObjGuard*>(scene->FindObject("수위"));

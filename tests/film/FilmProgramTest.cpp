@@ -76,9 +76,11 @@ std::vector<uint8_t> FilmPicture(int index, int& width, int& height, int& stride
 constexpr int kPicture = 5;
 
 TEST_F(FilmProgram, TheFilmPlaysFirstAndThenTheSchoolIsShown) {
-    // Update 30 is half a second into the film (its sixth picture); by update 300 the 3.2 s film
-    // has ended.
-    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 300 --shot 30,300"), 0)
+    // Update 30 is half a second into the film (its sixth picture); by update 1260 the 3.2 s
+    // film has long ended and the title's menu has come after its logos.
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --unpaced --frames 1260 "
+                      "--shot 30,1260"),
+              0)
         << ReadFile(dir.File("err.txt"));
     EXPECT_EQ(ReadFile(dir.File("err.txt")), "");
     auto film = Shot(0), school = Shot(1);
@@ -116,7 +118,7 @@ TEST_F(FilmProgram, TheFilmPlaysFirstAndThenTheSchoolIsShown) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w * 3; ++x)
             lit += school->Row(y)[x] > 16;
-    EXPECT_GT(lit, w * h);
+    EXPECT_GT(lit, w * h / 4);
 }
 
 // The first GL video device the plug-in lists, as the device lister prints it; empty when there

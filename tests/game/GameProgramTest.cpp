@@ -219,7 +219,7 @@ TEST_F(GameProgram, CommandLineAnswers) {
 // only its screenshots and its settings.
 TEST_F(GameProgram, FileLogShowsWhatTheDemoReadsAndWrites) {
     std::filesystem::create_symlink(BinDir() + "/data", dir.File("data"));
-    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --frames 30 --shot 10 "
+    ASSERT_EQ(RunGame("--video SoftwareRenderer --mode WindowMode --new-game --frames 30 --shot 10 "
                       "--file-log '" +
                       dir.File("files.txt") + "'"),
               0)

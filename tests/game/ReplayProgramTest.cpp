@@ -16,7 +16,7 @@
 namespace dusk::test {
 namespace {
 
-constexpr const char* kDevice = "--video SoftwareRenderer --mode WindowMode --unpaced ";
+constexpr const char* kDevice = "--video SoftwareRenderer --mode WindowMode --new-game --unpaced ";
 
 class ReplayProgram : public ::testing::Test {
   protected:

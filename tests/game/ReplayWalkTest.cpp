@@ -78,6 +78,7 @@ class ReplayWalk : public ::testing::Test {
     void Start(ZStateLog* log = nullptr) {
         scene.reset();
         ZGameSceneSettings settings;
+        settings.newGame = true; // as the game runs with --new-game
         input = ReplayInput(recording, settings);
         settings.stateLog = log;
         renderer->video = &video;
@@ -388,13 +389,14 @@ TEST_F(ReplayWalk, TheGameProgramPlaysTheWalkAsTheTestsDo) {
     ASSERT_TRUE(log.Close());
 
     std::filesystem::create_symlink(BinDir() + "/libgrelmark.so", dir.File("libgrelmark.so"));
-    const std::string command =
-        "cd '" + dir.Path() + "' && DUSK_REGISTRY='" + dir.File("registry.ini") +
-        "' ALSOFT_DRIVERS=null timeout 120 '" + BinDir() +
-        "/duskhall' --video SoftwareRenderer --mode WindowMode --unpaced --replay walk.rec "
-        "--state-log game.txt --shot " +
-        std::to_string(kCorridorShot) + "," + std::to_string(kClassroomShot) +
-        " > out.txt 2> err.txt";
+    const std::string command = "cd '" + dir.Path() + "' && DUSK_REGISTRY='" +
+                                dir.File("registry.ini") + "' ALSOFT_DRIVERS=null timeout 120 '" +
+                                BinDir() +
+                                "/duskhall' --video SoftwareRenderer --mode WindowMode --new-game "
+                                "--unpaced --replay walk.rec "
+                                "--state-log game.txt --shot " +
+                                std::to_string(kCorridorShot) + "," +
+                                std::to_string(kClassroomShot) + " > out.txt 2> err.txt";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.File("err.txt"));
     const std::string here = ReadFile(dir.File("here.txt"));
     const std::string game = ReadFile(dir.File("game.txt"));

@@ -33,9 +33,6 @@ struct Stretch {
 // first classroom, which is opened, and through it into the room, crouching at the end.
 inline const std::vector<Stretch>& Walk() {
     static const std::vector<Stretch> walk = {
-        // A click skips the film the game opens with, once it has the input.
-        {"film", 3, {}},
-        {"skip the film", 2, {}, 0, 0, true},
         {"stand", 30, {}},
         {"to the key", 112, {kKeyForward}},
         {"stop", 40, {}}, // the stride ends: no footstep sounds with the key's

@@ -18,7 +18,9 @@ namespace {
 class DemoEffects : public ::testing::Test {
   protected:
     void SetUp() override {
-        scene = std::make_unique<ZGameScene>(nullptr);
+        ZGameSceneSettings newGame;
+        newGame.newGame = true; // past the film and the title
+        scene = std::make_unique<ZGameScene>(nullptr, newGame);
         Step(3);
         player = dynamic_cast<ZObjPlayer*>(scene->FindObject("유저"));
         ASSERT_NE(player, nullptr);

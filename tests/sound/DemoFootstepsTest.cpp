@@ -70,7 +70,9 @@ class DemoFootsteps : public ::testing::Test {
         renderer->video = &video;
         ZSetCurrentRenderer(renderer.get());
         ZTheActionMap().SetDevices(&keys, &mouse);
-        scene = std::make_unique<ZGameScene>(renderer.get());
+        ZGameSceneSettings newGame;
+        newGame.newGame = true; // past the film and the title
+        scene = std::make_unique<ZGameScene>(renderer.get(), newGame);
         ASSERT_EQ(ZTheActionMap().LoadActionMap("data/misc/keyset.txt"), 0);
         scene->Update(kStep);
         scene->Update(kStep);
@@ -133,7 +135,7 @@ TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
         if (ZObjBase* o = scene->FindObject(other))
             scene->DeleteObject(o, true);
     scene->SendMessage("영화", "정지", "");
-    Play(1.0);      // the player lands on the corridor floor (a step) and stands
+    Play(1.0); // the player lands on the corridor floor (a step) and stands
     const size_t standing = OutputFrame();
     Play(1.0);
     const size_t walking = OutputFrame();
@@ -165,7 +167,9 @@ TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
 }
 
 TEST(DemoStart, MakesTheSoundManagerBeforeTheLevelAndAClockAndATune) {
-    ZGameScene scene(nullptr);
+    ZGameSceneSettings newGame;
+    newGame.newGame = true; // past the film and the title
+    ZGameScene scene(nullptr, newGame);
     scene.Update(kStep);
     scene.Update(kStep);
     auto* sound = dynamic_cast<ZObjSoundManager*>(scene.FindObject("사운드"));

@@ -53,7 +53,9 @@ class DemoHud : public ::testing::Test {
         picture.renderer.modelOps = &ZEngineModelOps;
         ZSetCurrentRenderer(&picture.renderer);
         ZTheActionMap().SetDevices(&input, &input);
-        scene = std::make_unique<ZGameScene>(&picture.renderer);
+        ZGameSceneSettings newGame;
+        newGame.newGame = true; // past the film and the title
+        scene = std::make_unique<ZGameScene>(&picture.renderer, newGame);
         // The school at once, without the opening film that holds the input.
         scene->SendMessage("영화", "정지", "");
         ASSERT_EQ(ZTheActionMap().LoadActionMap("data/misc/keyset.txt"), 0);
