@@ -48,6 +48,9 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     int32_t GetPieceFlag(int32_t index) override;
 
     const std::vector<std::string>& Items() const { return items; }
+    const std::vector<std::string>& DiaryPages() const { return diaryPages; }
+    // The interface objects picked up (diary, phone, pieces board, bag, compass), in order.
+    const std::vector<std::string>& Screens() const { return screens; }
     float EyeHeight() const { return eyeHeight; }
     float Pitch() const { return pitch; }
     int32_t Mode() const { return mode; }
@@ -60,6 +63,7 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     void Point();
     void HotKeys();
     void Acquire(const char* name);
+    bool AcquireScreen(const char* name);
     void Discard(const char* name);
     void Hit();
     bool HasInput() const;
@@ -83,6 +87,7 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     uint32_t clickableId = 0;
     std::vector<std::string> items;
     std::vector<std::string> diaryPages;
+    std::vector<std::string> screens;
     int32_t pieces[kPieceCount] = {};
     char heldItem[32] = {};
     int32_t health = kStartHealth;
