@@ -464,19 +464,26 @@ bool ZObjPlayer::AcquireScreen(const char* name) {
     return false;
 }
 
-void ZObjPlayer::Acquire(const char* name) {
+void ZObjPlayer::Acquire(const char* name, const char* whole) {
     if (!name[0] || !world)
         return;
     if (AcquireScreen(name))
         return;
+    // Page titles may hold spaces: the whole argument names the page when the diary knows it.
     ZObjBase* diary = world->FindObject("다이어리");
+    char page[32] = {};
+    ZCopyText(page, sizeof page, whole ? whole : name);
+    for (size_t n = std::strlen(page); n > 0 && (page[n - 1] == ' ' || page[n - 1] == '\r'); --n)
+        page[n - 1] = 0;
+    if (!diary || diary->Message("HasPage", page) != 1)
+        ZCopyText(page, sizeof page, name);
     if (ZGlobalItemTable().Find(name)) {
         AddItem(name);
         world->SendMessage("허드", "아이콘", "가방");
-    } else if (diary && diary->Message("HasPage", name) == 1) {
+    } else if (diary && diary->Message("HasPage", page) == 1) {
         // A page found twice is listed once.
-        if (std::find(diaryPages.begin(), diaryPages.end(), std::string(name)) == diaryPages.end())
-            AddDiaryPage(name);
+        if (std::find(diaryPages.begin(), diaryPages.end(), std::string(page)) == diaryPages.end())
+            AddDiaryPage(page);
         world->SendMessage("허드", "아이콘", "다이어리");
     } else if (const char* piece = std::strstr(name, kPiece)) {
         char* end = nullptr;
@@ -535,7 +542,7 @@ int32_t ZObjPlayer::Message(const char* verb, const char* args) {
         if (first[0] && std::strstr(args, "near") && std::strlen(cursor) + 2 < sizeof cursor)
             std::strcat(cursor, "_g");
     } else if (is("획득")) {
-        Acquire(first);
+        Acquire(first, args);
     } else if (is("폐기")) {
         Discard(first);
     } else if (is("회전")) {

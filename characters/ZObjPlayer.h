@@ -62,7 +62,7 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     void BuildViewFrame();
     void Point();
     void HotKeys();
-    void Acquire(const char* name);
+    void Acquire(const char* name, const char* whole);
     bool AcquireScreen(const char* name);
     void Discard(const char* name);
     void Hit();
