@@ -51,18 +51,20 @@ class Switchboard : public ZObjBase {
 constexpr int32_t kScreenW = 640, kScreenH = 480;
 
 // Pixels that differ by more than a tolerance between two grey pictures within a rectangle, and
-// the pixels of the first that are neither black nor white (drawn text and lines).
+// the pixels of the first that stand out from the ground (drawn text: light on black, dark on
+// the white paper).
 struct Compared {
     int32_t different = 0, lit = 0;
 };
 inline Compared Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t x0,
-                        int32_t y0, int32_t w, int32_t h, int32_t tolerance = 0) {
+                        int32_t y0, int32_t w, int32_t h, int32_t tolerance = 0,
+                        int32_t ground = 0) {
     Compared c;
     for (int32_t y = std::max(0, y0); y < std::min(kScreenH, y0 + h); ++y)
         for (int32_t x = std::max(0, x0); x < std::min(kScreenW, x0 + w); ++x) {
             const size_t i = size_t(y) * kScreenW + x;
             c.different += std::abs(int32_t(a[i]) - int32_t(b[i])) > tolerance;
-            c.lit += a[i] > 0 && a[i] < 255;
+            c.lit += std::abs(int32_t(a[i]) - ground) > 64;
         }
     return c;
 }
@@ -291,9 +293,10 @@ class ScreensTest : public ::testing::Test {
     // The centre of a row's rectangle (rows 1-12 of the test table).
     static float RowY(int32_t row) { return 100.0f + 20.0f * float(row) + 9.0f; }
 
-    // What the diary's font draws for a text alone at a place on white paper, in the grey of a
-    // full fade.
-    std::vector<uint8_t> FontAlone(float x, float y, const char* text) {
+    // What the diary's font draws for a text alone at a place on white paper (colour: full grey
+    // of a finished fade unless given).
+    std::vector<uint8_t> FontAlone(float x, float y, const char* text,
+                                   uint32_t colour = 0xFFFFFFFF) {
         ZImage paper(renderer.get());
         paper.layout = ZLayout::Left | ZLayout::Top | ZLayout::PixelPos | ZLayout::PixelSize;
         ZGlyphFont font(renderer.get());
@@ -301,9 +304,9 @@ class ScreensTest : public ::testing::Test {
         font.fixedPitch = 1;
         font.drawFlags = 0x21B00000;
         font.layout = 0x292;
-        font.colour = 0xFFFFFFFF;
+        font.colour = colour;
         view->BeginFrame(0);
-        paper.DrawRect(view.get(), ZRectF{0, 0, float(W), float(H)}, 0x20700000, 0xFFFFFFFF);
+        paper.DrawRect(view.get(), ZRectF{0, 0, float(W), float(H)}, 0x20300000, 0xFFFFFFFF);
         font.DrawText(view.get(), x, y, text);
         return Grey();
     }

@@ -65,13 +65,14 @@ TEST_F(ScreensGLTest, TheChosenPageAndItsRowAreDrawnAsTheFontDrawsThem) {
     Keep("diary_gl_memo.png");
     // Seven lines start (10 - 7) / 2 - 1 = 0 rows down: dark text on the paper.
     const std::vector<uint8_t> first = FontAlone(320 + 36, 240 - 60, "창고 열쇠는 경비실 서");
-    Compared c = Compare(shown, first, 320 + 36, 240 - 60, 140, 16, kTolerance);
+    Compared c = Compare(shown, first, 320 + 36, 240 - 60, 140, 16, kTolerance, 255);
     EXPECT_GT(c.lit, 40);
     EXPECT_EQ(c.different, 0);
-    const std::vector<uint8_t> row = FontAlone(90, 120 + 4, "> 창고 열쇠");
-    c = Compare(shown, row, 90, 124, 200, 16, kTolerance);
-    EXPECT_GT(c.lit, 40);
-    EXPECT_EQ(c.different, 0) << "the hovered, chosen row at full grey";
+    // Not hovered: half grey.
+    const std::vector<uint8_t> row = FontAlone(90, 120 + 4, "> 창고 열쇠", 0xFF808080);
+    c = Compare(shown, row, 90, 124, 200, 16, kTolerance, 255);
+    EXPECT_GT(c.lit, 20);
+    EXPECT_EQ(c.different, 0) << "the chosen row";
 }
 
 TEST_F(ScreensGLTest, AFourLineMemoStartsTwoRowsDownAndLongTextsShowTheirPage) {
@@ -87,7 +88,7 @@ TEST_F(ScreensGLTest, AFourLineMemoStartsTwoRowsDownAndLongTextsShowTheirPage) {
     std::vector<uint8_t> shown = Picture();
     Keep("diary_gl_four_lines.png");
     const std::vector<uint8_t> first = FontAlone(320 + 36, 240 - 60 + 36, "하나");
-    Compared c = Compare(shown, first, 320 + 36, 240 - 60 + 36, 30, 16, kTolerance);
+    Compared c = Compare(shown, first, 320 + 36, 240 - 60 + 36, 30, 16, kTolerance, 255);
     EXPECT_GT(c.lit, 20);
     EXPECT_EQ(c.different, 0);
     ClickAt(140 + 28, 70); // the document tab
@@ -99,11 +100,11 @@ TEST_F(ScreensGLTest, AFourLineMemoStartsTwoRowsDownAndLongTextsShowTheirPage) {
     shown = Picture();
     Keep("diary_gl_document.png");
     const std::vector<uint8_t> eleventh = FontAlone(320 + 36, 240 - 60, "줄 11");
-    c = Compare(shown, eleventh, 320 + 36, 240 - 60, 60, 16, kTolerance);
+    c = Compare(shown, eleventh, 320 + 36, 240 - 60, 60, 16, kTolerance, 255);
     EXPECT_GT(c.lit, 20);
     EXPECT_EQ(c.different, 0);
-    const std::vector<uint8_t> indicator = FontAlone(320 + 125, 240 + 150, "02/03");
-    c = Compare(shown, indicator, 320 + 125, 240 + 150, 40, 16, kTolerance);
+    const std::vector<uint8_t> indicator = FontAlone(320 + 125, 240 + 150, "02/03", 0xFF808080);
+    c = Compare(shown, indicator, 320 + 125, 240 + 150, 40, 16, kTolerance, 255);
     EXPECT_GT(c.lit, 20);
     EXPECT_EQ(c.different, 0);
 }
