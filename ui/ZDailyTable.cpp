@@ -1,5 +1,6 @@
 #include "ui/ZDailyTable.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/ZCountedLines.h"
@@ -42,19 +43,24 @@ void ZDailyTable::ReadLines(ZCountedLines& lines) {
         ZFile* line = lines.NextLine();
         if (!line)
             break;
-        int32_t tab = -1;
-        char rest[ZCountedLines::LineCapacity] = {};
-        if (ZFileScan(line, "%d %n", &tab, rest) < 2 || tab < 0 || tab >= TabCount) {
+        // The tab must be a number: a word there is a line of some other kind.
+        char whole[ZCountedLines::LineCapacity] = {};
+        ZFileScan(line, "%n", whole);
+        char* rest = nullptr;
+        const long tab = std::strtol(whole, &rest, 10);
+        if (rest == whole || (*rest != ' ' && *rest != '\t') || tab < 0 || tab >= TabCount) {
             ++refused;
             continue;
         }
+        while (*rest == ' ' || *rest == '\t')
+            ++rest;
         const char* comma = std::strchr(rest, ',');
         if (!comma || comma == rest) {
             ++refused;
             continue;
         }
         auto entry = std::make_unique<Entry>();
-        entry->tab = tab;
+        entry->tab = int32_t(tab);
         ZCopyText(entry->title, sizeof entry->title, rest, size_t(comma - rest));
         entry->text = comma + 1;
         index.Append(entry.get(), entry->title);
