@@ -16,6 +16,7 @@
 #include "render/ZRenderer.h"
 #include "render/ZView.h"
 #include "tests/render/ImageFixtures.h"
+#include "tests/software/SoftwareTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/TextObjectsFixture.h"
 #include "ui/ZActionMap.h"
@@ -271,6 +272,12 @@ class ScreensTest : public ::testing::Test {
     virtual void CloseDevice() {
         video = nullptr;
         software.reset();
+    }
+    // Keeps the last picture beside the programs for looking at (the software device's pixels).
+    virtual void SaveShot(const std::string& name) {
+        if (!software)
+            return;
+        softtest::SavePng(PictureDir() + "/" + name, software->Pixels(), W, H, ZPixelLayout());
     }
     // The saved text of slot 1, and a load of it with one frame for the old objects to go.
     std::string SavedText() {

@@ -30,7 +30,7 @@ class Canvas {
     void Set(int32_t x, int32_t y, Rgb c) {
         if (!image || x < 0 || y < 0 || x >= width || y >= height)
             return;
-        uint8_t* p = image->Row(height - 1 - y) + x * 3; // rows are stored bottom-up
+        uint8_t* p = image->Row(y) + x * 3; // rows are kept top row first
         p[0] = c.b;
         p[1] = c.g;
         p[2] = c.r;
