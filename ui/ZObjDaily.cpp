@@ -15,18 +15,10 @@ namespace {
 
 constexpr uint32_t kFontLayout = 0x292;
 constexpr uint32_t kFontFlags = 0x21B00000;
-constexpr uint32_t kPixelLayout =
-    ZLayout::Left | ZLayout::Top | ZLayout::PixelPos | ZLayout::PixelSize;
-constexpr uint32_t kPanelFlags = 0x20700000;
 constexpr uint32_t kLineFlags = 0x21300000;
 constexpr uint32_t kArrowFlags = 0x1800000;
-constexpr uint32_t kShadowFlags = 0x1C00000;
-constexpr uint32_t kCursorFlags = 0xC00000;
 constexpr uint32_t kPanelColour = 0x4C000000;
 constexpr uint32_t kIndicatorColour = 0xFF808080;
-constexpr int32_t kOpenFlags = kFlagUpdate | kFlagDrawAfter;
-constexpr int32_t kCloseFlags = kFlagDrawMain | kFlagUpdate | kFlagDrawAfter;
-constexpr float kFadeSpeed = 3.0f;
 constexpr const char* kOwnerName = "유저";
 constexpr const char* kSwitchboard = "허드";
 constexpr const char* kSoundManager = "사운드";
@@ -86,7 +78,7 @@ ZObjBase* ZObjDaily::Create(const char* args) {
         daily->photo = std::make_unique<ZImage>(renderer);
         daily->photo->layout = kFontLayout;
         daily->shapes = std::make_unique<ZImage>(renderer);
-        daily->shapes->layout = kPixelLayout;
+        daily->shapes->layout = ZScreen::PixelLayout;
     }
     return daily;
 }
@@ -130,7 +122,7 @@ void ZObjDaily::Open() {
             ++tabPages[entry->tab];
     Play(kOpenSound);
     ZTheActionMap().PushInputOwner(this);
-    SetFlags(kOpenFlags, 1);
+    SetFlags(ZScreen::OpenFlags, 1);
 }
 
 void ZObjDaily::Close() {
@@ -142,7 +134,7 @@ void ZObjDaily::Close() {
     ZActionMap& map = ZTheActionMap();
     if (map.TopOwner() == this)
         map.PopInputOwner();
-    SetFlags(~kCloseFlags, 3);
+    SetFlags(~ZScreen::CloseFlags, 3);
 }
 
 std::vector<const ZDailyTable::Entry*> ZObjDaily::TabEntries() const {
@@ -155,9 +147,9 @@ std::vector<const ZDailyTable::Entry*> ZObjDaily::TabEntries() const {
 }
 
 void ZObjDaily::Update(float dt) {
-    listFade = std::min(1.0f, listFade + kFadeSpeed * dt);
-    textFade = std::min(1.0f, textFade + kFadeSpeed * dt);
-    titleFade = std::min(1.0f, titleFade + kFadeSpeed * dt);
+    listFade = std::min(1.0f, listFade + ZScreen::FadeSpeed * dt);
+    textFade = std::min(1.0f, textFade + ZScreen::FadeSpeed * dt);
+    titleFade = std::min(1.0f, titleFade + ZScreen::FadeSpeed * dt);
     if (!open || ZTheActionMap().CurrentOwner() != this)
         return;
     if (input.Read(this))
@@ -273,7 +265,8 @@ void ZObjDaily::Draw(ZView* view) {
     const float cx = even.width / 2.0f, cy = even.height / 2.0f;
     const bool held = input.click == ZScreenInput::Held;
     if (shapes) {
-        shapes->DrawRect(view, ZRectF{cx - 246, cy - 180, 490, 356}, kPanelFlags, kPanelColour);
+        shapes->DrawRect(view, ZRectF{cx - 246, cy - 180, 490, 356}, ZScreen::PanelFlags,
+                         kPanelColour);
     }
     for (const char* piece : {"다이어리조각0", "다이어리조각1", "다이어리조각2", "다이어리조각3"})
         icons->Draw(view, piece, 0);
@@ -327,14 +320,11 @@ void ZObjDaily::Draw(ZView* view) {
                          hover == t ? "color_daily" : "color_daily50%");
     if (tab == ZDailyTable::PhotoTab && selected) {
         if (shapes)
-            shapes->DrawRect(view, ZRectF{cx + 34, cy - 22, 139, 154}, kPanelFlags, kPanelColour);
+            shapes->DrawRect(view, ZRectF{cx + 34, cy - 22, 139, 154}, ZScreen::PanelFlags,
+                             kPanelColour);
         if (photo && photo->texture)
-            photo->DrawWhole(view, ZRectF{36, -20, 135, 150}, kPanelFlags, 0xFFFFFFFF);
+            photo->DrawWhole(view, ZRectF{36, -20, 135, 150}, ZScreen::PanelFlags, 0xFFFFFFFF);
     }
     DrawText(view, cx, cy);
-    const char* cursor = hover == HoverNone ? "기본커서" : "손커서";
-    char shadow[40];
-    std::snprintf(shadow, sizeof shadow, "%ss", cursor);
-    icons->DrawMoved(view, shadow, input.cursorX - 9, input.cursorY, kShadowFlags);
-    icons->DrawMoved(view, cursor, input.cursorX - 11, input.cursorY - 4, kCursorFlags);
+    input.DrawCursor(view, *icons, hover == HoverNone ? "기본커서" : "손커서");
 }

@@ -17,10 +17,7 @@ namespace {
 
 constexpr uint32_t kFontLayout = 0x292;
 constexpr uint32_t kFontFlags = 0x20B00000;
-constexpr uint32_t kShadowFlags = 0x1C00000;
-constexpr uint32_t kCursorFlags = 0xC00000;
 constexpr uint32_t kChosenColour = 0xFFFFFFFF;
-constexpr int32_t kOpenFlags = kFlagUpdate | kFlagDrawAfter;
 constexpr const char* kArrivalSound = "data/sound/핸드폰_메시지도착음.wav";
 constexpr size_t kTitleBytes = 8;
 constexpr size_t kLineBytes = 13;
@@ -155,7 +152,7 @@ void ZObjHandphone::Open() {
     lastClickMail = -1;
     lastArrival = -1.0f;
     ZTheActionMap().PushInputOwner(this);
-    SetFlags(kOpenFlags, 1);
+    SetFlags(ZScreen::OpenFlags, 1);
 }
 
 void ZObjHandphone::Close() {
@@ -258,8 +255,7 @@ void ZObjHandphone::Draw(ZView* view) {
             font->DrawText(view, screen.x, bottom + RowHeight, Hint);
         }
     }
-    icons->DrawMoved(view, "cpointshadow", input.cursorX - 9, input.cursorY, kShadowFlags);
-    icons->DrawMoved(view, "cpoint", input.cursorX - 11, input.cursorY - 4, kCursorFlags);
+    input.DrawCursor(view, *icons, "cpoint", "cpointshadow");
     // The click counts for one drawn frame.
     input.click = 0;
 }

@@ -13,16 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kPixelLayout =
-    ZLayout::Left | ZLayout::Top | ZLayout::PixelPos | ZLayout::PixelSize;
-constexpr uint32_t kPanelFlags = 0x20700000;
 constexpr uint32_t kGridFlags = 0x20B00000;
 constexpr uint32_t kGridColour = 0xFF808080;
-constexpr uint32_t kShadowFlags = 0x1C00000;
-constexpr uint32_t kCursorFlags = 0xC00000;
-constexpr int32_t kOpenFlags = kFlagUpdate | kFlagDrawAfter;
-constexpr int32_t kCloseFlags = kFlagDrawMain | kFlagUpdate | kFlagDrawAfter;
-constexpr float kFadeSpeed = 3.0f;
 constexpr float kHalf = 192.0f, kCell = 128.0f;
 constexpr const char* kCloseSound = "data/sound/menu/이펙트_딸깍2.wav";
 
@@ -52,7 +44,7 @@ ZObjBase* ZObjPuzzle::Create(const char*) {
     puzzle->rects.Load(RectFile);
     if (renderer) {
         puzzle->shapes = std::make_unique<ZImage>(renderer);
-        puzzle->shapes->layout = kPixelLayout;
+        puzzle->shapes->layout = ZScreen::PixelLayout;
     }
     return puzzle;
 }
@@ -78,7 +70,7 @@ void ZObjPuzzle::Open() {
     input.Reset();
     fade = 0.0f;
     ZTheActionMap().PushInputOwner(this);
-    SetFlags(kOpenFlags, 1);
+    SetFlags(ZScreen::OpenFlags, 1);
 }
 
 void ZObjPuzzle::Close() {
@@ -86,11 +78,11 @@ void ZObjPuzzle::Close() {
     ZActionMap& map = ZTheActionMap();
     if (map.TopOwner() == this)
         map.PopInputOwner();
-    SetFlags(~kCloseFlags, 3);
+    SetFlags(~ZScreen::CloseFlags, 3);
 }
 
 void ZObjPuzzle::Update(float dt) {
-    fade = std::min(1.0f, fade + kFadeSpeed * dt);
+    fade = std::min(1.0f, fade + ZScreen::FadeSpeed * dt);
     if (!open || ZTheActionMap().CurrentOwner() != this)
         return;
     if (input.Read(this))
@@ -117,8 +109,8 @@ void ZObjPuzzle::Draw(ZView* view) {
     const float cx = even.width / 2.0f, cy = even.height / 2.0f;
     if (shapes) {
         const uint32_t alpha = uint32_t(std::clamp(fade, 0.0f, 1.0f) * 128.0f) << 24;
-        shapes->DrawRect(view, ZRectF{cx - kHalf, cy - kHalf, 2 * kHalf, 2 * kHalf}, kPanelFlags,
-                         alpha);
+        shapes->DrawRect(view, ZRectF{cx - kHalf, cy - kHalf, 2 * kHalf, 2 * kHalf},
+                         ZScreen::PanelFlags, alpha);
         for (int k = 0; k <= 3; ++k) {
             const float at = float(k) * kCell;
             shapes->DrawLine(view, cx - kHalf + at, cy - kHalf, cx - kHalf + at, cy + kHalf,
@@ -140,9 +132,5 @@ void ZObjPuzzle::Draw(ZView* view) {
     const bool held = input.click == ZScreenInput::Held;
     icons->DrawNamed(view, hovered && held ? "미궁종료_g" : CloseName, 0,
                      hovered ? "color_puzzle100%" : "color_puzzle");
-    const char* cursor = hovered ? "손커서" : "기본커서";
-    char shadow[40];
-    std::snprintf(shadow, sizeof shadow, "%ss", cursor);
-    icons->DrawMoved(view, shadow, input.cursorX - 9, input.cursorY, kShadowFlags);
-    icons->DrawMoved(view, cursor, input.cursorX - 11, input.cursorY - 4, kCursorFlags);
+    input.DrawCursor(view, *icons, hovered ? "손커서" : "기본커서");
 }

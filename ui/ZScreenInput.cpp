@@ -1,9 +1,11 @@
 #include "ui/ZScreenInput.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "devices/ZInputDevice.h"
 #include "ui/ZActionMap.h"
+#include "ui/ZIconSet.h"
 #include "world/ZObjBase.h"
 #include "world/ZWorld.h"
 
@@ -17,6 +19,8 @@ constexpr HotKey kHotKeys[] = {
     {"Daily", "다이어리"}, {"Map", "콜렉트"}, {"Handphone", "핸드폰"}, {"Bag", "가방"}};
 constexpr const char* kSwitchboard = "허드";
 constexpr int32_t kStatePressed = 1, kStateReleased = 2, kStateHeld = 3;
+constexpr uint32_t kShadowFlags = 0x1C00000;
+constexpr uint32_t kCursorFlags = 0xC00000;
 
 } // namespace
 
@@ -51,4 +55,15 @@ void ZScreenInput::Clamp(float width, float height) {
 void ZScreenInput::Reset() {
     cursorX = cursorY = 0.0f;
     click = 0;
+}
+
+void ZScreenInput::DrawCursor(ZView* view, const ZIconSet& icons, const char* name,
+                              const char* shadow) const {
+    char shadowName[40];
+    if (!shadow) {
+        std::snprintf(shadowName, sizeof shadowName, "%ss", name);
+        shadow = shadowName;
+    }
+    icons.DrawMoved(view, shadow, cursorX - 9, cursorY, kShadowFlags);
+    icons.DrawMoved(view, name, cursorX - 11, cursorY - 4, kCursorFlags);
 }
