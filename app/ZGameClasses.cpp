@@ -49,13 +49,13 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjMovie", nullptr},                      // 20 movie playback
     {"ZObjLumStick", nullptr},                   // 21 light stick
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
-    {"ZObjDaily", &Make<ZObjDaily>},            // 23 diary
+    {"ZObjDaily", &Make<ZObjDaily>},             // 23 diary
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
     {"ZObjNPC", nullptr},                        // 25 non-player character
     {"ZObjGas", nullptr},                        // 26 gas effect
     {"ZObjPanel", nullptr},                      // 27 panel
     {"ZObjBag", nullptr},                        // 28 inventory bag
     {"ZObjCompass", nullptr},                    // 29 compass
-    {"ZObjHandphone", &Make<ZObjHandphone>},    // 30 mobile phone
-    {"ZObjPuzzle", &Make<ZObjPuzzle>},          // 31 puzzle
+    {"ZObjHandphone", &Make<ZObjHandphone>},     // 30 mobile phone
+    {"ZObjPuzzle", &Make<ZObjPuzzle>},           // 31 puzzle
 };
