@@ -1,11 +1,6 @@
 // The diary's and the phone's texts through the GL video device under Xvfb, compared with the
 // same font drawing the expected text alone on the same device (within a small tolerance).
-#include <SDL.h>
-
-#include "platform/ZSdlWindow.h"
-#include "plugin/video/ZD3DDevice.h"
-#include "tests/ui/ScreensFixture.h"
-#include "tests/video/VideoPicture.h"
+#include "tests/ui/ScreensGL.h"
 #include "ui/ZObjHandphone.h"
 
 namespace dusk::test {
@@ -13,45 +8,7 @@ namespace {
 
 constexpr int32_t kTolerance = 8;
 
-class ScreensGLTest : public ScreensTest {
-  protected:
-    bool OpenDevice() override {
-        window = OpenTestWindow(W, H);
-        if (!window)
-            return false;
-        descriptor = std::make_unique<ZD3DDevice>("test renderer");
-        gl.reset(
-            static_cast<ZD3DDevice*>(descriptor->Create("WindowMode", ZWindowFromSdl(window))));
-        video = gl.get();
-        return gl != nullptr;
-    }
-    void CloseDevice() override {
-        video = nullptr;
-        gl.reset();
-        descriptor.reset();
-        if (window)
-            CloseTestWindow(window);
-        window = nullptr;
-    }
-    std::vector<uint8_t> Grey() override {
-        dusk::test::Picture p;
-        p.width = gl->GetWidth();
-        p.height = gl->GetHeight();
-        p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
-        EXPECT_TRUE(gl->ReadPicture(p.rgb.data()));
-        last = p;
-        std::vector<uint8_t> out(size_t(W) * H, 0);
-        for (int32_t y = 0; y < std::min(H, p.height); ++y)
-            for (int32_t x = 0; x < std::min(W, p.width); ++x)
-                out[size_t(y) * W + x] = p.At(x, y)[1];
-        return out;
-    }
-    void Keep(const char* name) { SavePng(PictureDir() + "/" + name, last); }
-
-    SDL_Window* window = nullptr;
-    std::unique_ptr<ZD3DDevice> descriptor, gl;
-    dusk::test::Picture last;
-};
+using ScreensGLTest = OnGL<ScreensTest>;
 
 TEST_F(ScreensGLTest, TheChosenPageAndItsRowAreDrawnAsTheFontDrawsThem) {
     PickUp("다이어리");
