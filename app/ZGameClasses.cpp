@@ -26,8 +26,11 @@
 #include "ui/ZObjChatBox.h"
 #include "ui/ZObjCompass.h"
 #include "ui/ZObjConsole.h"
+#include "ui/ZObjDaily.h"
+#include "ui/ZObjHandphone.h"
 #include "ui/ZObjHud.h"
 #include "ui/ZObjPanel.h"
+#include "ui/ZObjPuzzle.h"
 #include "ui/ZObjTitle.h"
 
 namespace {
@@ -62,14 +65,14 @@ const ZGameClass kGameClasses[kGameClassCount] = {
     {"ZObjMovie", &Make<ZObjMovie>},             // 20 movie playback
     {"ZObjLumStick", &Make<ZObjLumStick>},       // 21 light stick
     {"ZObjEventArea", &Make<ZObjEventArea>},     // 22 event area
-    {"ZObjDaily", nullptr},                      // 23 diary
+    {"ZObjDaily", &Make<ZObjDaily>},             // 23 diary
     {"ZObjWallClock", &Make<ZObjWallClock>},     // 24 wall clock
     {"ZObjNPC", &Make<ZObjNPC>},                 // 25 non-player character
     {"ZObjGas", &Make<ZObjGas>},                 // 26 gas effect
     {"ZObjPanel", &Make<ZObjPanel>},             // 27 panel
     {"ZObjBag", &Make<ZObjBag>},                 // 28 inventory bag
     {"ZObjCompass", &Make<ZObjCompass>},         // 29 compass
-    {"ZObjHandphone", nullptr},                  // 30 mobile phone
-    {"ZObjPuzzle", nullptr},                     // 31 puzzle
+    {"ZObjHandphone", &Make<ZObjHandphone>},     // 30 mobile phone
+    {"ZObjPuzzle", &Make<ZObjPuzzle>},           // 31 puzzle
     {"ZObjHud", &Make<ZObjHud>},                 // 32 heads-up display, made by the player
 };

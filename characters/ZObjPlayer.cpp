@@ -25,6 +25,22 @@ constexpr const char* kPiece = "미궁조각";
 constexpr float kHitPause = 0.5f;
 constexpr int32_t kHitDamage = 10;
 
+// The interface objects a name picked up creates, once each.
+struct Screen {
+    const char* name;
+    const char* create;
+};
+const Screen kScreens[] = {
+    {"다이어리", "Create ZObjDaily \"data/misc/gui/iconDaily.ini data/misc/gui/rectDaily.ini "
+                 "data/misc/돋음12.fnt data/misc/aa견고딕18.zft\" as 다이어리"},
+    {"맵", "Create ZObjMap \"\" as 맵"},
+    {"콜렉트", "Create ZObjPuzzle \"\" as 콜렉트"},
+    {"핸드폰", "Create ZObjHandphone \"\" as 핸드폰"},
+    {"가방", "Create ZObjBag \"data/misc/gui/icon.ini data/misc/gui/rect.ini data/misc/돋음12.fnt "
+             "data/misc/aa견고딕18.zft\" as 가방"},
+    {"나침반", "Create ZObjCompass \"\" as 나침반"},
+};
+
 struct Gait {
     const char* word;
     int32_t mode;
@@ -150,8 +166,13 @@ void ZObjPlayer::Save(ZSaveText& out, const char* name) {
     const char* n = name ? name : "";
     out.Format("Create ZObjPlayer \"*clickScript %s\"%s%s\n", clickScript, as, n);
     out.Format("Message %s \"위치 %.3f %.3f %.3f\"\n", n, physical[0], physical[1], physical[2]);
+    // Screens first: the diary must be there again before its pages are.
+    for (const std::string& screen : screens)
+        out.Format("Message %s \"획득 %s\"\n", n, screen.c_str());
     for (const std::string& item : items)
         out.Format("Message %s \"획득 %s\"\n", n, item.c_str());
+    for (const std::string& page : diaryPages)
+        out.Format("Message %s \"획득 %s\"\n", n, page.c_str());
     for (int32_t i = 0; i < kPieceCount; ++i)
         if (pieces[i])
             out.Format("Message %s \"획득 %s%d\"\n", n, kPiece, i);
@@ -463,33 +484,40 @@ int32_t ZObjPlayer::GetPieceFlag(int32_t index) {
     return index >= 0 && index < kPieceCount ? pieces[index] : 0;
 }
 
-void ZObjPlayer::Acquire(const char* name) {
-    if (!name[0] || !world)
-        return;
-    // The interface screens come into being when they are acquired, and only then.
-    static const struct {
-        const char* name;
-        const char* command;
-    } kScreens[] = {
-        {"다이어리", "Create ZObjDaily \"data/misc/gui/iconDaily.ini data/misc/gui/rectDaily.ini "
-                     "data/misc/돋음12.fnt data/misc/aa견고딕18.zft\" as 다이어리"},
-        {"맵", "Create ZObjMap \"\" as 맵"},
-        {"콜렉트", "Create ZObjPuzzle \"\" as 콜렉트"},
-        {"핸드폰", "Create ZObjHandphone \"\" as 핸드폰"},
-        {"가방", "Create ZObjBag \"data/misc/gui/icon.ini data/misc/gui/rect.ini "
-                 "data/misc/돋음12.fnt data/misc/aa견고딕18.zft\" as 가방"},
-        {"나침반", "Create ZObjCompass \"\" as 나침반"},
-    };
-    for (const auto& screen : kScreens) {
-        if (std::strcmp(name, screen.name) != 0)
+bool ZObjPlayer::AcquireScreen(const char* name) {
+    for (const Screen& screen : kScreens) {
+        if (std::strcmp(screen.name, name) != 0)
             continue;
         if (!world->FindObject(name))
-            RunCommands(world, screen.command);
-        return;
+            RunCommands(world, screen.create);
+        if (std::find(screens.begin(), screens.end(), std::string(name)) == screens.end())
+            screens.emplace_back(name);
+        return true;
     }
+    return false;
+}
+
+void ZObjPlayer::Acquire(const char* name, const char* whole) {
+    if (!name[0] || !world)
+        return;
+    if (AcquireScreen(name))
+        return;
+    // Page titles may hold spaces: the whole argument names the page when the diary knows it.
+    ZObjBase* diary = world->FindObject("다이어리");
+    char page[32] = {};
+    ZCopyText(page, sizeof page, whole ? whole : name);
+    for (size_t n = std::strlen(page); n > 0 && (page[n - 1] == ' ' || page[n - 1] == '\r'); --n)
+        page[n - 1] = 0;
+    if (!diary || diary->Message("HasPage", page) != 1)
+        ZCopyText(page, sizeof page, name);
     if (ZGlobalItemTable().Find(name)) {
         AddItem(name);
         world->SendMessage("허드", "아이콘", "가방");
+    } else if (diary && diary->Message("HasPage", page) == 1) {
+        // A page found twice is listed once.
+        if (std::find(diaryPages.begin(), diaryPages.end(), std::string(page)) == diaryPages.end())
+            AddDiaryPage(page);
+        world->SendMessage("허드", "아이콘", "다이어리");
     } else if (const char* piece = std::strstr(name, kPiece)) {
         char* end = nullptr;
         const long index = std::strtol(piece + std::strlen(kPiece), &end, 10);
@@ -550,7 +578,7 @@ int32_t ZObjPlayer::Message(const char* verb, const char* args) {
         if (first[0] && std::strstr(args, "near") && std::strlen(cursor) + 2 < sizeof cursor)
             std::strcat(cursor, "_g");
     } else if (is("획득")) {
-        Acquire(first);
+        Acquire(first, args);
     } else if (is("폐기")) {
         Discard(first);
     } else if (is("회전")) {

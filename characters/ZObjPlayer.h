@@ -55,6 +55,9 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     const char* PointerIcon() override;
 
     const std::vector<std::string>& Items() const { return items; }
+    const std::vector<std::string>& DiaryPages() const { return diaryPages; }
+    // The interface objects picked up (diary, phone, pieces board, bag, compass), in order.
+    const std::vector<std::string>& Screens() const { return screens; }
     float EyeHeight() const { return eyeHeight; }
     float Pitch() const { return pitch; }
     int32_t Mode() const { return mode; }
@@ -66,7 +69,8 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     void BuildViewFrame();
     void Point();
     void HotKeys();
-    void Acquire(const char* name);
+    void Acquire(const char* name, const char* whole);
+    bool AcquireScreen(const char* name);
     void Discard(const char* name);
     void Hit();
     bool HasInput() const;
@@ -96,6 +100,7 @@ class ZObjPlayer : public ZObjCharacter, public ZItemHolder {
     uint32_t clickableId = 0;
     std::vector<std::string> items;
     std::vector<std::string> diaryPages;
+    std::vector<std::string> screens;
     int32_t pieces[kPieceCount] = {};
     char heldItem[32] = {};
     int32_t health = kStartHealth;

@@ -7,11 +7,11 @@
 #include "foundation/ZText.h"
 #include "render/ZCurrentRenderer.h"
 #include "script/ZScriptParser.h"
-#include "world/ZScriptValue.h"
 #include "ui/ZActionMap.h"
 #include "ui/ZLayout.h"
 #include "ui/ZTextRing.h"
 #include "world/ZCommands.h"
+#include "world/ZScriptValue.h"
 #include "world/ZWorld.h"
 
 namespace {

@@ -1,11 +1,14 @@
-// mkprops: writes the demo's prop models (a classroom door and a key) as ".pet" files.
+// mkprops: writes the demo's prop models (a classroom door, a key, a sheet of paper and a
+// labyrinth piece) as ".pet" files.
 //
 //     mkprops OUTPUT_FOLDER
 //
 // The door is 40 wide, 60 high and 4 thick, hinged at its left edge; "열기" swings it a quarter
 // turn over one second and goes on into "열림", which holds it open. Its bound box "bound0" and
 // its clickable region "손잡이" (handle) follow the leaf. The key is a small box lying on the
-// floor with the region "열쇠" (key).
+// floor with the region "열쇠" (key). The sheet of paper (a diary page, or the diary itself) lies
+// flat with the region "쪽지" (note); the labyrinth piece is a small tile with the region "조각"
+// (piece).
 #include <cstdio>
 #include <string>
 
@@ -86,6 +89,30 @@ ZPetData Key() {
     return d;
 }
 
+// A thin box lying on the floor with one clickable region around it, larger than the box so that
+// it is easy to point at.
+ZPetData FloorThing(const char* texture, const float* lo, const float* hi, const char* region) {
+    ZPetData d;
+    d.textures = {{texture}};
+    d.bones.resize(1);
+    d.bones[0].name = "root";
+    AddBox(d, 0, lo, hi);
+    d.motions = {{"서있기", 0, 0, "", "blending", 0, ""}};
+    const float rlo[3] = {lo[0] - 3, 0, lo[2] - 3}, rhi[3] = {hi[0] + 3, 4, hi[2] + 3};
+    d.nodes = {BoxNode(region, "root", rlo, rhi)};
+    return d;
+}
+
+ZPetData Page() {
+    const float lo[3] = {-4, 0, -5}, hi[3] = {4, 0.3f, 5};
+    return FloorThing("paper.bmp", lo, hi, "쪽지");
+}
+
+ZPetData Piece() {
+    const float lo[3] = {-2.5f, 0, -2.5f}, hi[3] = {2.5f, 1.5f, 2.5f};
+    return FloorThing("piece.bmp", lo, hi, "조각");
+}
+
 bool Write(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -105,7 +132,9 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     return Write(folder + "/door.pet", ZWritePet(Door())) &&
-                   Write(folder + "/key.pet", ZWritePet(Key()))
+                   Write(folder + "/key.pet", ZWritePet(Key())) &&
+                   Write(folder + "/page.pet", ZWritePet(Page())) &&
+                   Write(folder + "/piece.pet", ZWritePet(Piece()))
                ? 0
                : 1;
 }
