@@ -128,13 +128,12 @@ class DemoFootsteps : public ::testing::Test {
 };
 
 TEST_F(DemoFootsteps, WalkingIsHeardStepByStepAndStandingIsNot) {
-    // Only the player's steps are to be heard (not the music, the guard's or the student's), and
-    // the school is walked at once, without the film.
+    // Only the player's steps are to be heard: not the music, the guard's or the student's, nor
+    // the phone's messages.
     Remove("음악");
-    for (const char* other : {"수위", "학생"})
+    for (const char* other : {"수위", "학생", "핸드폰"})
         if (ZObjBase* o = scene->FindObject(other))
             scene->DeleteObject(o, true);
-    scene->SendMessage("영화", "정지", "");
     Play(1.0); // the player lands on the corridor floor (a step) and stands
     const size_t standing = OutputFrame();
     Play(1.0);

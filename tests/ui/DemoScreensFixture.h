@@ -24,7 +24,9 @@ class DemoScreensTest : public ScreensTest {
         ASSERT_EQ(map.LoadActionMap("data/misc/keyset.txt"), 0);
         while (map.Depth() > 0)
             map.PopInputOwner();
-        scene = std::make_unique<ZGameScene>(renderer.get());
+        ZGameSceneSettings newGame;
+        newGame.newGame = true; // past the film and the title
+        scene = std::make_unique<ZGameScene>(renderer.get(), newGame);
         Run(2);
         player = dynamic_cast<ZObjPlayer*>(scene->FindObject("유저"));
         ASSERT_NE(player, nullptr) << "the demo's start script makes the player";
