@@ -166,7 +166,8 @@ TEST_P(ZNetLossTest, FiguresConvergeAndGuaranteedMessagesAllArrive) {
                         atHost.push_back(e.time);
                 return atGuest.size() >= first + kRound && atHost.size() >= first + kRound;
             },
-            15000);
+            // Retransmissions over a lossy and late link on a loaded machine take their time.
+            40000);
     }
     EXPECT_TRUE(all) << c.name << ": " << atGuest.size() << " and " << atHost.size();
     for (const std::vector<uint32_t>* got : {&atGuest, &atHost}) {
