@@ -79,6 +79,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     }
     if (settings.net.Wanted())
         ZStartNetSession(*this, renderer ? renderer->net : nullptr, settings.net);
+    else if (settings.net.Given())
+        ZApplyNetSettings(renderer ? renderer->net : nullptr, settings.net);
 }
 
 ZGameScene::~ZGameScene() {

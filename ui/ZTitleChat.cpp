@@ -1,0 +1,102 @@
+#include "ui/ZTitleChat.h"
+
+#include <cstring>
+
+#include "devices/ZInputDevice.h"
+
+namespace {
+
+// Character queue codes and the IME query.
+enum : int32_t {
+    kKeyBackspace = 8,
+    kKeyEnter = 13,
+    kKeyEscape = 27,
+    kKeyConsole = 96,
+    kKeyUp = 147,
+    kKeyDown = 148,
+    kQueryCharacter = 3,
+};
+
+// A queue that never runs dry must not hold the frame.
+constexpr int32_t kMaxCodesPerRead = 4096;
+
+} // namespace
+
+size_t ZTitleChatLine::Length() const {
+    return std::strlen(line);
+}
+
+ZTitleChatLine::Result ZTitleChatLine::Read(ZInputDevice* ime) {
+    if (!ime)
+        return Result::None;
+    int32_t codes[kMaxCodesPerRead];
+    size_t count = 0;
+    while (count < kMaxCodesPerRead) {
+        const int32_t c = ime->Query(kQueryCharacter, 0);
+        if (c == 0)
+            break;
+        codes[count++] = c;
+        if (c == kKeyBackspace || c == kKeyEnter || c == kKeyEscape || c == kKeyConsole ||
+            c == kKeyUp || c == kKeyDown)
+            break;
+    }
+    return Feed(codes, count);
+}
+
+ZTitleChatLine::Result ZTitleChatLine::Feed(const int32_t* codes, size_t count) {
+    char collected[kBytes * 2] = {};
+    size_t got = 0;
+    Result result = Result::None;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t c = codes[i];
+        if (c == 0)
+            break;
+        if (c == kKeyBackspace) {
+            const size_t n = Length();
+            if (n > 0) {
+                // The last character is two bytes when its last byte is 128 or more.
+                const bool wide = static_cast<unsigned char>(line[n - 1]) >= 0x80 && n >= 2;
+                line[n - (wide ? 2 : 1)] = 0;
+            }
+            break;
+        }
+        if (c == kKeyEnter) {
+            result = std::strcmp(line, "play") == 0 ? Result::Play
+                     : line[0]                      ? Result::Send
+                                                    : Result::None;
+            break;
+        }
+        if (c == kKeyEscape || c == kKeyConsole || c == kKeyUp || c == kKeyDown)
+            break;
+        if (got + 2 > sizeof collected)
+            continue;
+        if ((c >= 32 && c <= 95) || (c >= 97 && c <= 122)) {
+            collected[got++] = static_cast<char>(c);
+        } else if (c > 127) {
+            const unsigned lead = static_cast<unsigned>(c) & 0xFF;
+            const unsigned trail = (static_cast<unsigned>(c) >> 8) & 0xFF;
+            // A code is a character only with both bytes; a stray lead byte would swallow the
+            // next character when the line is cut or erased.
+            if (lead >= 0x80 && trail != 0) {
+                collected[got++] = static_cast<char>(lead);
+                collected[got++] = static_cast<char>(trail);
+            }
+        }
+    }
+    const size_t n = Length();
+    if (got > 0 && n + got + 1 < kBytes) {
+        std::memcpy(line + n, collected, got);
+        line[n + got] = 0;
+    }
+    return result;
+}
+
+const char* ZTitleChatLine::Shown() const {
+    const size_t n = Length();
+    if (n <= kShownBytes)
+        return line;
+    size_t at = 0;
+    while (at < n - kShownBytes)
+        at += static_cast<unsigned char>(line[at]) > 0x80 ? 2 : 1;
+    return line + (at < n ? at : n);
+}
