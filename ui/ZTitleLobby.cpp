@@ -158,8 +158,12 @@ void ZObjTitle::RunChatLine() {
 }
 
 void ZObjTitle::AddLobbyChat(const char* text) {
-    if (text)
-        chatList.AddText(text);
+    if (!text)
+        return;
+    chatList.AddText(text);
+    // Said on stderr too, for a host with nobody at the keyboard (one line, never past a chat
+    // message's text).
+    std::fprintf(stderr, "lobby: %.149s\n", text);
 }
 
 int32_t ZObjTitle::Message(const char* verb, const char* args) {
