@@ -72,8 +72,9 @@ bool ZObjNetParser::LobbyHost() {
 }
 
 void ZObjNetParser::LobbySendChat(const char* line) {
+    // Outside a session the device refuses the line, which then shows here only.
     if (ZNetDevice* device = Net())
-        if (line && device->LocalPlayerId() != 0)
+        if (line)
             device->SendChat(line);
 }
 

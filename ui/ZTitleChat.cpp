@@ -46,28 +46,16 @@ ZTitleChatLine::Result ZTitleChatLine::Read(ZInputDevice* ime) {
 ZTitleChatLine::Result ZTitleChatLine::Feed(const int32_t* codes, size_t count) {
     char collected[kBytes * 2] = {};
     size_t got = 0;
-    Result result = Result::None;
+    int32_t stop = 0;
     for (size_t i = 0; i < count; ++i) {
         const int32_t c = codes[i];
         if (c == 0)
             break;
-        if (c == kKeyBackspace) {
-            const size_t n = Length();
-            if (n > 0) {
-                // The last character is two bytes when its last byte is 128 or more.
-                const bool wide = static_cast<unsigned char>(line[n - 1]) >= 0x80 && n >= 2;
-                line[n - (wide ? 2 : 1)] = 0;
-            }
+        if (c == kKeyBackspace || c == kKeyEnter || c == kKeyEscape || c == kKeyConsole ||
+            c == kKeyUp || c == kKeyDown) {
+            stop = c;
             break;
         }
-        if (c == kKeyEnter) {
-            result = std::strcmp(line, "play") == 0 ? Result::Play
-                     : line[0]                      ? Result::Send
-                                                    : Result::None;
-            break;
-        }
-        if (c == kKeyEscape || c == kKeyConsole || c == kKeyUp || c == kKeyDown)
-            break;
         if (got + 2 > sizeof collected)
             continue;
         if ((c >= 32 && c <= 95) || (c >= 97 && c <= 122)) {
@@ -75,20 +63,34 @@ ZTitleChatLine::Result ZTitleChatLine::Feed(const int32_t* codes, size_t count) 
         } else if (c > 127) {
             const unsigned lead = static_cast<unsigned>(c) & 0xFF;
             const unsigned trail = (static_cast<unsigned>(c) >> 8) & 0xFF;
-            // A code is a character only with both bytes; a stray lead byte would swallow the
-            // next character when the line is cut or erased.
-            if (lead >= 0x80 && trail != 0) {
+            // A code is a character only with a lead byte and a second byte; a stray byte would
+            // swallow the next character when the line is cut or erased.
+            if (lead >= 0x81 && lead <= 0xFE && trail != 0) {
                 collected[got++] = static_cast<char>(lead);
                 collected[got++] = static_cast<char>(trail);
             }
         }
     }
+    // What was typed before the stop code comes first, so that a line typed and sent within
+    // one frame is sent whole.
     const size_t n = Length();
     if (got > 0 && n + got + 1 < kBytes) {
         std::memcpy(line + n, collected, got);
         line[n + got] = 0;
     }
-    return result;
+    if (stop == kKeyBackspace) {
+        const size_t length = Length();
+        if (length > 0) {
+            // The last character is two bytes when its last byte is 128 or more.
+            const bool wide = static_cast<unsigned char>(line[length - 1]) >= 0x80 && length >= 2;
+            line[length - (wide ? 2 : 1)] = 0;
+        }
+    } else if (stop == kKeyEnter) {
+        if (std::strcmp(line, "play") == 0)
+            return Result::Play;
+        return line[0] ? Result::Send : Result::None;
+    }
+    return Result::None;
 }
 
 const char* ZTitleChatLine::Shown() const {

@@ -111,8 +111,9 @@ void ZObjTitle::RunLobbyScreen(ZView* view, int32_t screen) {
         }
         return;
     }
-    // The room.
-    if (world)
+    // The room. A title on its way out (the game has just started) leaves the parser's phase
+    // alone.
+    if (world && !DeleteRequested())
         world->SendMessage(kNetParser, "위치", "채팅로비");
     if (smallFont)
         smallFont->colour = 0xFFFFFFFF;
@@ -138,6 +139,8 @@ void ZObjTitle::RunLobbyScreen(ZView* view, int32_t screen) {
 }
 
 void ZObjTitle::RunChatLine() {
+    if (DeleteRequested())
+        return;
     switch (chatLine.Read(ZTheActionMap().Ime())) {
         case ZTitleChatLine::Result::None:
             break;

@@ -1,0 +1,315 @@
+// The lobby screens of the demo's title in a game scene with the demo's own start scripts,
+// driven through fake mouse, keyboard and IME devices, the network through a device that only
+// records what it is asked: updates and draws run back to back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/ZNetDevice.h"
+#include "net/ZObjNetParser.h"
+#include "tests/ui/TitleFixture.h"
+#include "ui/ZTitleChat.h"
+
+using namespace dusk::test;
+
+namespace {
+
+// A network device that answers from its fields and records the calls.
+class FakeNet : public ZNetDevice {
+  public:
+    int32_t Receive() override { return znet::kNoMessages; }
+    bool ListConnections() override { return true; }
+    bool ConnectTcpIp() override { return true; }
+    bool FindSessions() override {
+        ++searches;
+        return true;
+    }
+    int32_t SessionCount() override { return static_cast<int32_t>(labels.size()); }
+    const char* SessionLabel(int32_t n) override {
+        return n >= 1 && n <= SessionCount() ? labels[size_t(n - 1)].c_str() : nullptr;
+    }
+    bool JoinSession(const char* text) override {
+        joins.push_back(text);
+        return true;
+    }
+    bool HostSession() override {
+        ++hosts;
+        return true;
+    }
+    bool IsHost() override { return hosts > 0; }
+    int32_t SendChat(const char* line) override {
+        said.push_back(line);
+        return znet::kOk;
+    }
+    int32_t SendEvent(uint8_t, ZNetEvent& e) override {
+        events.push_back(e.kind);
+        return znet::kOk;
+    }
+    int32_t SendPlayer(ZNetPlayer&) override { return znet::kOk; }
+
+    std::vector<std::string> labels, joins, said;
+    std::vector<uint8_t> events;
+    int32_t searches = 0, hosts = 0;
+};
+
+// The title fixture with the demo's start scripts and the fake network device.
+class LobbyScreens : public TitleTest {
+  protected:
+    void SetUp() override {
+        TitleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        scene.reset();
+        ZObjTitle::ResetProgram();
+        for (const char* script : {"_duskhall.scp", "_test.scp"})
+            ASSERT_TRUE(WriteFile(dir.File(std::string("data/script/") + script),
+                                  ReadFile(SourceDir() + "/data/script/" + script)));
+        renderer.net = &net;
+        scene = std::make_unique<ZGameScene>(&renderer);
+        SkipLogos();
+    }
+    void TearDown() override {
+        scene.reset();
+        renderer.net = nullptr;
+        TitleTest::TearDown();
+    }
+    ZObjNetParser* Parser() { return dynamic_cast<ZObjNetParser*>(scene->FindObject("네트워크")); }
+    // Multiplayer, and the LAN screen's fade-in.
+    void OpenLan() { Walk({{6, ZObjTitle::LobbyLan}}); }
+
+    FakeNet net;
+};
+
+TEST_F(LobbyScreens, TheLanScreenSwitchesTheParserOnAndJoinsATestSessionAtOnce) {
+    ASSERT_NE(Parser(), nullptr); // made by the start script, off until a lobby opens
+    EXPECT_FALSE(Parser()->Active());
+    OpenLan();
+    EXPECT_TRUE(Parser()->Active());
+    EXPECT_GT(net.searches, 0);
+    EXPECT_TRUE(net.joins.empty());
+    // A session appears: it is joined in the next frame and the room opens in that frame.
+    net.labels = {"Other (1/16)", "Test (1/16)"};
+    Step();
+    ASSERT_EQ(net.joins.size(), 1u);
+    EXPECT_EQ(net.joins[0], "Test");
+    EXPECT_EQ(ZObjTitle::CurrentScreen(), ZObjTitle::LobbyRoom);
+    EXPECT_FALSE(Title()->Fading());
+    Step();
+    EXPECT_EQ(Parser()->CurrentPhase(), ZObjNetParser::kChatLobby);
+}
+
+TEST_F(LobbyScreens, ItemsChangeTheScreenAtOnceAndEscapeFadesBack) {
+    OpenLan();
+    struct Case {
+        int32_t from, item, to;
+    };
+    const Case cases[] = {
+        {ZObjTitle::LobbyLan, 73, ZObjTitle::LobbyRoom}, // join: the room even without a session
+        {ZObjTitle::LobbyRoom, 66, ZObjTitle::LobbyLan},
+        {ZObjTitle::LobbyLan, 72, ZObjTitle::LobbyHost}, // create: hosts first
+        {ZObjTitle::LobbyHost, 76, ZObjTitle::LobbyLan},
+        {ZObjTitle::LobbyLan, 72, ZObjTitle::LobbyHost},
+        {ZObjTitle::LobbyHost, 83, ZObjTitle::LobbyRoom},
+        {ZObjTitle::LobbyRoom, 67, ZObjTitle::MainMenu},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ZObjTitle::CurrentScreen(), c.from) << c.item;
+        Steps(31);
+        ClickItem(c.item);
+        EXPECT_EQ(ZObjTitle::CurrentScreen(), c.to) << c.item;
+        EXPECT_FALSE(Title()->Fading()) << c.item;
+        if (c.to == ZObjTitle::MainMenu)
+            break;
+    }
+    EXPECT_EQ(net.hosts, 2);
+    // Escape: a fade-out back one step.
+    OpenLan();
+    ClickItem(72);
+    Steps(31);
+    Key(27);
+    EXPECT_TRUE(Title()->Fading());
+    ASSERT_TRUE(ReachScreen(ZObjTitle::LobbyLan));
+    // The LAN screen's exit item opens the exit dialog.
+    Steps(31);
+    ClickItem(68);
+    EXPECT_TRUE(Title()->ExitDialogOpen());
+}
+
+TEST_F(LobbyScreens, CreateHostFieldsTakeTypedTextAndPointingChoosesTheField) {
+    OpenLan();
+    ClickItem(72);
+    Steps(31);
+    MoveToItem(79);
+    EXPECT_EQ(Title()->CursorKind(), 2); // the text cursor
+    EXPECT_EQ(ZObjTitle::HostField(), 0);
+    ime.Type("밤학교");
+    Step();
+    EXPECT_STREQ(ZObjTitle::HostName(), "밤학교");
+    // Pointing at the second field and moving away keeps it active.
+    MoveToItem(82);
+    MoveTo(10, 10);
+    EXPECT_EQ(ZObjTitle::HostField(), 1);
+    ime.Type("ab");
+    Step();
+    EXPECT_STREQ(ZObjTitle::HostSecond(), "ab");
+    EXPECT_STREQ(ZObjTitle::HostName(), "밤학교");
+    ime.chars.push_back(8);
+    Step();
+    EXPECT_STREQ(ZObjTitle::HostSecond(), "a");
+}
+
+TEST_F(LobbyScreens, TheRoomSendsChatLinesAndPlayStartsTheSharedGame) {
+    OpenLan();
+    ClickItem(73);
+    Steps(31);
+    ime.Type("hello 밤");
+    Step();
+    EXPECT_STREQ(Title()->ChatLine(), "hello 밤") << ZObjTitle::CurrentScreen();
+    ime.chars.push_back(13);
+    Step();
+    ASSERT_EQ(net.said.size(), 1u);
+    EXPECT_EQ(net.said[0], "hello 밤");
+    ASSERT_GE(Title()->ChatList().Count(), 1);
+    EXPECT_STREQ(Title()->ChatList().Lines().back().text, "hello 밤");
+    EXPECT_STREQ(Title()->ChatLine(), "");
+    // Chat the parser hands over and the title's own "채팅창 추가" both reach the list.
+    Parser()->Message("위치", "채팅로비");
+    ZNetChat c;
+    std::strcpy(c.text, "<Guest> : hi");
+    net.PushChat(c);
+    scene->SendMessage("메뉴", "채팅창", "추가");
+    EXPECT_STREQ(Title()->ChatList().Lines().back().text, "<Guest> : hi");
+    // "play" (not sent as chat): the base time goes to everyone and the game starts here.
+    ime.Type("play");
+    ime.chars.push_back(13);
+    Step();
+    EXPECT_EQ(net.said.size(), 1u);
+    ASSERT_EQ(net.events.size(), 1u);
+    EXPECT_EQ(net.events[0], znet::kEventPlay);
+    Steps(3);
+    EXPECT_EQ(Title(), nullptr);
+    EXPECT_EQ(Parser()->CurrentPhase(), ZObjNetParser::kGame);
+    EXPECT_STREQ(Global("$GameStatus")->Text(), "New"); // "_test.Init" opened the school
+    EXPECT_EQ(Global("$InGame")->intValue, 1);
+    EXPECT_NE(scene->FindObject("유저"), nullptr);
+}
+
+TEST_F(LobbyScreens, TheChatLineReadsTheImeOnlyInTheRoom) {
+    // On the name screen the field gets what is typed, not the chat line.
+    Walk({{5, ZObjTitle::StoryMode}, {11, ZObjTitle::Difficulty}, {16, ZObjTitle::NameEntry}});
+    ClickItem(21);
+    const std::string before = Title()->FamilyName();
+    ime.Type("k");
+    Step();
+    EXPECT_EQ(Title()->FamilyName(), before + "k");
+    EXPECT_STREQ(Title()->ChatLine(), "");
+}
+
+TEST_F(LobbyScreens, GameStartMessageCreatesThePlayerAndCamera) {
+    OpenLan();
+    ClickItem(73);
+    scene->SendMessage("메뉴", "게임시작", "");
+    Steps(2);
+    EXPECT_EQ(Title(), nullptr);
+    EXPECT_NE(scene->FindObject("유저"), nullptr);
+    EXPECT_NE(scene->FindObject("카메라"), nullptr);
+}
+
+// The chat line over typed codes of every kind.
+TEST(TitleChatLine, EditsAndStops) {
+    struct Case {
+        std::vector<int32_t> codes;
+        const char* before;
+        const char* after;
+        ZTitleChatLine::Result result;
+    };
+    const int32_t bam = 0xE3B9 & 0xFFFF; // a two-byte code, lead byte low
+    const std::string bamText{char(0xB9), char(0xE3)};
+    const Case cases[] = {
+        {{'a', 'B', '1', ' '}, "", "aB1 ", ZTitleChatLine::Result::None},
+        {{'a', 13, 'b'}, "x", "xa", ZTitleChatLine::Result::Send}, // typed, then sent
+        {{'y', 13}, "pla", "play", ZTitleChatLine::Result::Play},
+        {{'c', 8}, "ab", "ab", ZTitleChatLine::Result::None},
+        {{13}, "", "", ZTitleChatLine::Result::None},         // nothing to send
+        {{13}, "play", "play", ZTitleChatLine::Result::Play}, // the line stays
+        {{8}, "ab", "a", ZTitleChatLine::Result::None},
+        {{8}, "", "", ZTitleChatLine::Result::None},
+        {{'a', 27, 'b'}, "", "a", ZTitleChatLine::Result::None}, // Escape ends the reading
+        {{96, 'b'}, "", "", ZTitleChatLine::Result::None},
+        {{127, 1, 31, -5, '`'}, "", "", ZTitleChatLine::Result::None}, // dropped codes
+        {{0x80}, "", "", ZTitleChatLine::Result::None},                // a lead byte alone
+        {{0x4180}, "", "", ZTitleChatLine::Result::None},              // 0x80 leads nothing
+    };
+    for (const Case& c : cases) {
+        ZTitleChatLine line;
+        line.Feed(reinterpret_cast<const int32_t*>(""), 0);
+        int32_t seed[256];
+        size_t n = 0;
+        for (const char* p = c.before; *p; ++p)
+            seed[n++] = static_cast<unsigned char>(*p);
+        line.Feed(seed, n);
+        EXPECT_EQ(line.Feed(c.codes.data(), c.codes.size()), c.result) << c.before;
+        EXPECT_STREQ(line.Text(), c.after) << c.before;
+    }
+    // A two-byte character goes in lead byte first and out whole.
+    ZTitleChatLine line;
+    const int32_t typed[] = {'a', bam};
+    line.Feed(typed, 2);
+    EXPECT_EQ(std::string(line.Text()), "a" + bamText);
+    const int32_t erase[] = {8};
+    line.Feed(erase, 1);
+    EXPECT_STREQ(line.Text(), "a");
+}
+
+TEST(TitleChatLine, StopsAt126BytesAndShowsItsLast63FromACharacterBoundary) {
+    ZTitleChatLine line;
+    std::vector<int32_t> codes(125, 'x');
+    line.Feed(codes.data(), codes.size());
+    EXPECT_EQ(line.Length(), 125u);
+    const int32_t one[] = {'y'};
+    line.Feed(one, 1);
+    EXPECT_EQ(line.Length(), 126u);
+    line.Feed(one, 1);
+    EXPECT_EQ(line.Length(), 126u); // takes no more
+    // A two-byte character that would not fit is dropped whole.
+    ZTitleChatLine wide;
+    std::vector<int32_t> fill(125, 'x');
+    wide.Feed(fill.data(), fill.size());
+    const int32_t bam[] = {0xE3B9};
+    wide.Feed(bam, 1);
+    EXPECT_EQ(wide.Length(), 125u);
+    // The shown tail: at most 63 bytes, never starting inside a character.
+    ZTitleChatLine korean;
+    std::vector<int32_t> many(50, 0xE3B9);
+    korean.Feed(many.data(), many.size());
+    EXPECT_EQ(korean.Length(), 100u);
+    const size_t shown = std::strlen(korean.Shown());
+    EXPECT_LE(shown, 63u);
+    EXPECT_EQ(shown % 2, 0u);
+}
+
+TEST(TitleChatLine, CodesOfAnyValueKeepTheLineWholeAndBounded) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        ZTitleChatLine line;
+        std::vector<int32_t> codes(1 + random() % 300);
+        for (int32_t& c : codes)
+            c = static_cast<int32_t>(random());
+        for (size_t at = 0; at < codes.size(); at += 17)
+            line.Feed(codes.data() + at, std::min<size_t>(17, codes.size() - at));
+        ASSERT_LE(line.Length(), 126u);
+        // Every byte above 127 is the lead of a pair: the line is whole characters.
+        const auto* p = reinterpret_cast<const unsigned char*>(line.Text());
+        for (size_t i = 0; i < line.Length(); ++i)
+            if (p[i] >= 0x80) {
+                ASSERT_LT(i + 1, line.Length());
+                ++i;
+            }
+        ASSERT_LE(std::strlen(line.Shown()), 63u);
+    }
+}
+
+} // namespace
