@@ -434,6 +434,7 @@ int32_t ZObjTitle::CurrentScreen() {
 
 void ZObjTitle::ResetProgram() {
     Program() = TitleProgram{};
+    ResetHostFields();
 }
 
 void ZObjTitle::SkipStartLogos() {

@@ -87,6 +87,7 @@ class ZObjTitle : public ZObjBase, public ZLobbyChat {
     static const char* HostName();
     static const char* HostSecond();
     static int32_t HostField();
+    static void ResetHostFields();
 
     int32_t Hovered() const { return hovered; }
     // The cursor drawn last: 0 arrow, 1 hand, 2 text input.

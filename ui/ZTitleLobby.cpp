@@ -47,6 +47,10 @@ int32_t ZObjTitle::HostField() {
     return Fields().active;
 }
 
+void ZObjTitle::ResetHostFields() {
+    Fields() = HostFields{};
+}
+
 void ZObjTitle::PointHostField(int32_t field) {
     Fields().active = field == 0 ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 
 #include "net/ZNetDevice.h"
 #include "net/ZObjNetParser.h"
+#include "plugin/software/ZSoftwareDevice.h"
+#include "tests/software/SoftwareTestUtil.h"
 #include "tests/ui/TitleFixture.h"
 #include "ui/ZTitleChat.h"
 
@@ -68,12 +70,15 @@ class LobbyScreens : public TitleTest {
             ASSERT_TRUE(WriteFile(dir.File(std::string("data/script/") + script),
                                   ReadFile(SourceDir() + "/data/script/" + script)));
         renderer.net = &net;
+        if (soft)
+            renderer.video = soft;
         scene = std::make_unique<ZGameScene>(&renderer);
         SkipLogos();
     }
     void TearDown() override {
         scene.reset();
         renderer.net = nullptr;
+        renderer.ReleaseAllTextures();
         TitleTest::TearDown();
     }
     ZObjNetParser* Parser() { return dynamic_cast<ZObjNetParser*>(scene->FindObject("네트워크")); }
@@ -81,6 +86,7 @@ class LobbyScreens : public TitleTest {
     void OpenLan() { Walk({{6, ZObjTitle::LobbyLan}}); }
 
     FakeNet net;
+    ZVideoDevice* soft = nullptr; // a picture test's device in place of the fake one
 };
 
 TEST_F(LobbyScreens, TheLanScreenSwitchesTheParserOnAndJoinsATestSessionAtOnce) {
@@ -310,6 +316,107 @@ TEST(TitleChatLine, CodesOfAnyValueKeepTheLineWholeAndBounded) {
             }
         ASSERT_LE(std::strlen(line.Shown()), 63u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The three screens drawn by the software rasteriser, compared pixel for pixel with the
+// pictures kept beside this test (DUSK_WRITE_PICTURES=1 writes them anew, to be looked at).
+class LobbyPictures : public LobbyScreens {
+  protected:
+    LobbyPictures() : device(640, 480) { soft = &device; }
+
+    // The frame as 8-bit RGB rows.
+    std::vector<uint8_t> Rgb() {
+        const uint16_t* pixels = device.Pixels();
+        ZPixelLayout layout;
+        std::vector<uint8_t> out;
+        out.reserve(640 * 480 * 3);
+        for (int i = 0; i < 640 * 480; ++i)
+            for (auto channel : {ZPixelLayout::Red, ZPixelLayout::Green, ZPixelLayout::Blue})
+                out.push_back(static_cast<uint8_t>(layout.Wide(pixels[i], channel)));
+        return out;
+    }
+    // The RGB rows of a picture that SavePng wrote (one IDAT stream, rows unfiltered).
+    static bool ReadOwnPng(const std::string& path, std::vector<uint8_t>& rgb) {
+        const std::string bytes = ReadFile(path);
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+        if (bytes.size() < 8 || std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) != 0)
+            return false;
+        std::vector<uint8_t> packed;
+        for (size_t at = 8; at + 12 <= bytes.size();) {
+            const uint32_t length = uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 |
+                                    uint32_t(p[at + 2]) << 8 | p[at + 3];
+            if (length > bytes.size() - at - 12)
+                return false;
+            if (std::memcmp(p + at + 4, "IDAT", 4) == 0)
+                packed.insert(packed.end(), p + at + 8, p + at + 8 + length);
+            at += 12 + length;
+        }
+        std::vector<uint8_t> raw(480 * (640 * 3 + 1));
+        uLongf size = raw.size();
+        if (uncompress(raw.data(), &size, packed.data(), packed.size()) != Z_OK ||
+            size != raw.size())
+            return false;
+        rgb.clear();
+        for (int y = 0; y < 480; ++y) {
+            const uint8_t* row = raw.data() + size_t(y) * (640 * 3 + 1);
+            if (row[0] != 0)
+                return false;
+            rgb.insert(rgb.end(), row + 1, row + 1 + 640 * 3);
+        }
+        return true;
+    }
+    void ExpectPicture(const char* name) {
+        const std::string file = std::string(name) + ".png";
+        ASSERT_TRUE(softtest::SavePng(PictureDir() + "/" + file, device.Pixels(), 640, 480));
+        const std::string reference = SourceDir() + "/tests/game/pictures/" + file;
+        if (const char* write = std::getenv("DUSK_WRITE_PICTURES"); write && *write == '1')
+            ASSERT_TRUE(softtest::SavePng(reference, device.Pixels(), 640, 480));
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(ReadOwnPng(reference, expected)) << reference;
+        const std::vector<uint8_t> drawn = Rgb();
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            differing += drawn[i] != expected[i];
+        EXPECT_EQ(differing, 0u) << name << ": see " << PictureDir() << "/" << file;
+    }
+
+    ZSoftwareDevice device;
+};
+
+TEST_F(LobbyPictures, TheThreeScreensAsDrawn) {
+    OpenLan();
+    MoveTo(600, 20);
+    Steps(60);
+    ExpectPicture("lobby_lan");
+    ClickItem(72);
+    MoveToItem(79);
+    ime.Type("Night");
+    MoveTo(600, 20);
+    Steps(60);
+    ExpectPicture("lobby_host");
+    ClickItem(83);
+    // Two players in the list, a line each way in the chat list, a line being typed.
+    for (uint32_t id : {1u, 2u}) {
+        ZNetPlayer p;
+        p.kind = znet::kPlayerInSession;
+        p.id = id;
+        p.host = id == 1;
+        p.remote = id == 2;
+        std::strcpy(p.name, id == 1 ? "Host" : "Guest");
+        net.PushPlayer(p);
+    }
+    ime.Type("hello");
+    ime.chars.push_back(13);
+    Step();
+    Title()->AddLobbyChat("<Guest> : 안녕하세요");
+    ime.Type("play soon");
+    MoveTo(600, 20);
+    Steps(60);
+    ExpectPicture("lobby_room");
 }
 
 } // namespace

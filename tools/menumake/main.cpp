@@ -231,15 +231,15 @@ const std::vector<Text>& Texts() {
         {"storycontr_txt_doc3", 240, 352, "small", "오른쪽 더블클릭으로 달리기"},
         {"storycontr_txt_doc4", 420, 352, "small", "마우스 상하 반전"},
         {"storycontr_txt_doc5", 228, 384, "small", "기본 1         기본 2         저장"},
-        {"lanconpage_txt_doc1", 232, 120, "large", "같은 네트워크의 게임"},
-        {"lanconpage_txt_doc2", 232, 190, "small", "열린 게임을 찾으면 바로 들어갑니다."},
-        {"lanconpage_txt_doc3", 232, 205, "small", "게임을 열거나, 대기실에서 기다리세요."},
+        {"lanconpage_txt_doc1", 232, 122, "small", "같은 네트워크에 열린 게임을 찾으면 바로 들어갑니다."},
+        {"lanconpage_txt_doc2", 280, 398, "small", "게임 열기"},
+        {"lanconpage_txt_doc3", 474, 398, "small", "대기실로"},
         {"crehopage_txt_doc1", 232, 157, "small", "게임 이름"},
         {"crehopage_txt_doc2", 232, 217, "small", "공개"},
         {"crehopage_txt_doc3", 350, 217, "small", "열기"},
         {"crehopage_txt_doc4", 470, 217, "small", "닫기"},
         {"crehopage_txt_doc5", 232, 277, "small", "암호"},
-        {"crehopage_txt_doc6", 470, 394, "large", "대기실로"},
+        {"crehopage_txt_doc6", 488, 398, "small", "대기실로"},
     };
     return texts;
 }
