@@ -14,6 +14,7 @@
 #include "tests/software/SoftwareTestUtil.h"
 #include "tests/ui/TitleFixture.h"
 #include "ui/ZTitleChat.h"
+#include "world/ZCommands.h"
 
 using namespace dusk::test;
 
@@ -417,6 +418,85 @@ TEST_F(LobbyPictures, TheThreeScreensAsDrawn) {
     MoveTo(600, 20);
     Steps(60);
     ExpectPicture("lobby_room");
+}
+
+} // namespace
+
+namespace {
+
+// Menu files whose lobby rows are absurd: the screens draw what they can and nothing breaks.
+TEST_F(LobbyScreens, AbsurdLobbyRowsInTheMenuFilesBreakNothing) {
+    namespace fs = std::filesystem;
+    const std::string menu = dir.File("data/misc/menu/");
+    const std::string longName(300, 'n');
+    const std::string longText(1000, 'x');
+    std::string rectsText = "111\n";
+    for (int32_t i = 0; i < 111; ++i) {
+        const ZMenuRects::Rect* r = rects.At(i);
+        std::string row = std::to_string(i) + " ";
+        switch (i) {
+            case 69:
+                row += "lanconBox1 999999999 -999999999 -5 2147483647";
+                break;
+            case 71:
+                row += "lancondragbox 0 0 0 0";
+                break;
+            case 74:
+                row += longName + " 1 2 3 4";
+                break;
+            case 75:
+                row += "lanwindoline -2147483648 2147483647 2147483647 -2147483648";
+                break;
+            case 110:
+                row += "loadbox8 x y z w";
+                break; // a table ends at a bad row
+            case 84:
+                row += "chatbox1";
+                break;
+            case 85:
+                row += "chatbox2 -100000 -100000 1000000 1000000";
+                break;
+            default:
+                row += std::string(r ? r->name : "spare") + " " +
+                       std::to_string(int(r ? r->rect.x : 0)) + " " +
+                       std::to_string(int(r ? r->rect.y : 0)) + " " +
+                       std::to_string(int(r ? r->rect.width : 0)) + " " +
+                       std::to_string(int(r ? r->rect.height : 0));
+        }
+        rectsText += row + "\n";
+    }
+    const std::string textsText = "4\n0 lanconpage_txt_doc1 1e30 -1e30 large " + longText +
+                                  "\n1 lanconpage_txt_doc2 nan inf small \xB9\n"
+                                  "2 crehopage_txt_doc1 10 10 " +
+                                  longName +
+                                  " y\n"
+                                  "3 " +
+                                  longName + " 1 1 small z\n";
+    const std::string titlesText = "2\n0 laconnect 1e9 1e9 title " + longText +
+                                   "\n1 multigamerd -1 -1 " + longName + " \xB9\xE3\xB9\n";
+    for (const auto& [file, text] :
+         {std::pair{"menurect.ini", rectsText}, std::pair{"menutxt.ini", textsText},
+          std::pair{"mtitle.ini", titlesText}}) {
+        fs::remove(menu + file);
+        ASSERT_TRUE(WriteFile(menu + file, text));
+    }
+    // A title made now reads them; the three screens run a while each.
+    scene->DeleteObject(Title(), true);
+    RunCommands(scene.get(), "create ZObjTitle \"\" as 메뉴");
+    rects.Load((menu + "menurect.ini").c_str());
+    OpenLan();
+    Steps(30);
+    ClickItem(72);
+    Steps(30);
+    EXPECT_EQ(ZObjTitle::CurrentScreen(), ZObjTitle::LobbyHost);
+    ime.Type("abc");
+    ClickItem(83);
+    EXPECT_EQ(ZObjTitle::CurrentScreen(), ZObjTitle::LobbyRoom);
+    std::string bytes;
+    for (int32_t c = 1; c < 600; ++c)
+        ime.chars.push_back(c * 7919);
+    Steps(30);
+    EXPECT_LE(std::strlen(Title()->ChatLine()), 126u);
 }
 
 } // namespace
