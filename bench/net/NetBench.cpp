@@ -9,34 +9,11 @@
 #include <cstring>
 #include <thread>
 
+#include "bench/net/LoopbackDevices.h"
 #include "net/ZNetDevice.h"
 #include "platform/ZClock.h"
 
 namespace {
-
-uint16_t FreePort() {
-    enet_initialize();
-    ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    ENetAddress a{};
-    enet_address_set_host_ip(&a, "127.0.0.1");
-    enet_socket_bind(s, &a);
-    enet_socket_get_address(s, &a);
-    enet_socket_destroy(s);
-    enet_deinitialize();
-    return a.port;
-}
-
-void Loopback(ZNetDevice& d, uint16_t discovery) {
-    ZNetSettings s;
-    std::strcpy(s.bindAddress, "127.0.0.1");
-    std::strcpy(s.queryAddress, "127.0.0.1");
-    s.gamePort = 0;
-    s.discoveryPort = discovery;
-    d.SetSettings(s);
-    d.Init(nullptr);
-    d.ListConnections();
-    d.ConnectTcpIp();
-}
 
 // The host runs on its own thread, answering pings the way the game's parser does.
 struct Session {
