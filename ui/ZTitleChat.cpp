@@ -3,19 +3,9 @@
 #include <cstring>
 
 #include "devices/ZInputDevice.h"
+#include "ui/ZCharacterCodes.h"
 
 namespace {
-
-// Character queue codes and the IME query.
-enum : int32_t {
-    kKeyBackspace = 8,
-    kKeyEnter = 13,
-    kKeyEscape = 27,
-    kKeyConsole = 96,
-    kKeyUp = 147,
-    kKeyDown = 148,
-    kQueryCharacter = 3,
-};
 
 // A queue that never runs dry must not hold the frame.
 constexpr int32_t kMaxCodesPerRead = 4096;
@@ -32,12 +22,11 @@ ZTitleChatLine::Result ZTitleChatLine::Read(ZInputDevice* ime) {
     int32_t codes[kMaxCodesPerRead];
     size_t count = 0;
     while (count < kMaxCodesPerRead) {
-        const int32_t c = ime->Query(kQueryCharacter, 0);
+        const int32_t c = ime->Query(zchar::kQueryCharacter, 0);
         if (c == 0)
             break;
         codes[count++] = c;
-        if (c == kKeyBackspace || c == kKeyEnter || c == kKeyEscape || c == kKeyConsole ||
-            c == kKeyUp || c == kKeyDown)
+        if (zchar::StopsReading(c))
             break;
     }
     return Feed(codes, count);
@@ -51,8 +40,7 @@ ZTitleChatLine::Result ZTitleChatLine::Feed(const int32_t* codes, size_t count) 
         const int32_t c = codes[i];
         if (c == 0)
             break;
-        if (c == kKeyBackspace || c == kKeyEnter || c == kKeyEscape || c == kKeyConsole ||
-            c == kKeyUp || c == kKeyDown) {
+        if (zchar::StopsReading(c)) {
             stop = c;
             break;
         }
@@ -78,14 +66,14 @@ ZTitleChatLine::Result ZTitleChatLine::Feed(const int32_t* codes, size_t count) 
         std::memcpy(line + n, collected, got);
         line[n + got] = 0;
     }
-    if (stop == kKeyBackspace) {
+    if (stop == zchar::kBackspace) {
         const size_t length = Length();
         if (length > 0) {
             // The last character is two bytes when its last byte is 128 or more.
             const bool wide = static_cast<unsigned char>(line[length - 1]) >= 0x80 && length >= 2;
             line[length - (wide ? 2 : 1)] = 0;
         }
-    } else if (stop == kKeyEnter) {
+    } else if (stop == zchar::kEnter) {
         if (std::strcmp(line, "play") == 0)
             return Result::Play;
         return line[0] ? Result::Send : Result::None;

@@ -34,4 +34,11 @@ inline void Loopback(ZNetDevice& d, uint16_t discovery) {
     d.ConnectTcpIp();
 }
 
+// A host of a session on the loopback address, answering queries on a fresh port.
+inline bool HostOnLoopback(ZNetDevice& host, uint16_t& discovery) {
+    discovery = FreePort();
+    Loopback(host, discovery);
+    return host.HostSession();
+}
+
 } // namespace

@@ -140,9 +140,8 @@ void BM_QueryToListedSession(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ZNetDevice host;
-        const uint16_t discovery = FreePort();
-        Loopback(host, discovery);
-        if (!host.HostSession()) {
+        uint16_t discovery = 0;
+        if (!HostOnLoopback(host, discovery)) {
             state.SkipWithError("no loopback session");
             return;
         }

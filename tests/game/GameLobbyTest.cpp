@@ -16,25 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/game/LoopbackPort.h"
 #include "tests/support/TestSupport.h"
 #include "ui/ZMenuTables.h"
 
 using namespace dusk::test;
 
 namespace {
-
-// A UDP port of the loopback address that was free a moment ago, for the session queries.
-uint16_t FreePort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // An X server of this test's own, stopped with the object.
 class PrivateDisplay {
@@ -96,7 +84,7 @@ class GameLobby : public ::testing::Test {
                                                          e.path().filename().string());
         }
         rects.Load((bin + "/data/misc/menu/menurect.ini").c_str());
-        discovery = std::to_string(FreePort());
+        discovery = std::to_string(FreeLoopbackPort());
     }
     void TearDown() override {
         // The games end by Escape in the school; one still running after its deadline is

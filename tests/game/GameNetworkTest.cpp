@@ -11,24 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/game/LoopbackPort.h"
 #include "tests/support/TestSupport.h"
 
 using namespace dusk::test;
 
 namespace {
 
-// A UDP port of the loopback address that was free a moment ago, for the session queries.
-uint16_t FreePort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // Polls until done() holds or the deadline passes.
 template <typename F> bool PollFor(F done, int milliseconds) {
@@ -51,7 +40,7 @@ TEST(GameNetwork, AHostWaitsJoinerFindsItAndBothStart) {
     namespace fs = std::filesystem;
     fs::create_symlink(BinDir() + "/libgrelmark.so", dir.File("libgrelmark.so"));
     fs::create_symlink(BinDir() + "/duskhall.nop", dir.File("duskhall.nop"));
-    const std::string discovery = std::to_string(FreePort());
+    const std::string discovery = std::to_string(FreeLoopbackPort());
     const std::string game = "DUSK_REGISTRY='" + dir.File("registry.ini") +
                              "' ALSOFT_DRIVERS=null timeout 120 '" + BinDir() +
                              "/duskhall' --video SoftwareRenderer --mode WindowMode "
