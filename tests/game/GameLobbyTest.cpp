@@ -95,16 +95,17 @@ class GameLobby : public ::testing::Test {
                 continue;
             const pid_t game = static_cast<pid_t>(std::atoi(pidText.c_str()));
             if (!WaitUntil([&] { return kill(game, 0) != 0; }, 10.0))
-                kill(game, SIGTERM); // timeout hands it on to the game
+                kill(game, SIGTERM);
         }
     }
 
-    // Starts a copy of the game in its folder on a display, in the background.
+    // Starts a copy of the game in its folder on a display, in the background; its file "pid"
+    // holds the id of the timeout that runs it, which hands a stop on to the game.
     void Start(const char* who, const PrivateDisplay& display, const std::string& options) {
         const std::string folder = dir.File(who);
         const std::string command =
-            "cd '" + folder + "' && DISPLAY=" + display.Name() + " DUSK_REGISTRY='" + folder +
-            "/registry.ini' ALSOFT_DRIVERS=null timeout 150 '" + BinDir() +
+            "cd '" + folder + "' || exit 1; DISPLAY=" + display.Name() + " DUSK_REGISTRY='" +
+            folder + "/registry.ini' ALSOFT_DRIVERS=null timeout 150 '" + BinDir() +
             "/duskhall' --video SoftwareRenderer --mode WindowMode --query 127.0.0.1 "
             "--discovery-port " +
             discovery + " " + options + " > out.txt 2> err.txt & echo $! > pid";
