@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZNetStart.h"
 #include "net/ZNetDevice.h"
 #include "net/ZObjNetParser.h"
 #include "plugin/software/ZSoftwareDevice.h"
@@ -96,6 +97,10 @@ TEST_F(LobbyScreens, TheLanScreenSwitchesTheParserOnAndJoinsATestSessionAtOnce) 
     OpenLan();
     EXPECT_TRUE(Parser()->Active());
     EXPECT_GT(net.searches, 0);
+    // Nobody chose where the query goes: the LAN screen asks the local network. The chat box's
+    // name for the parser is given too.
+    EXPECT_STREQ(net.Settings().queryAddress, "255.255.255.255");
+    EXPECT_EQ(scene->FindObject("네트파서"), Parser());
     EXPECT_TRUE(net.joins.empty());
     // A session appears: it is joined in the next frame and the room opens in that frame.
     net.labels = {"Other (1/16)", "Test (1/16)"};
@@ -106,6 +111,16 @@ TEST_F(LobbyScreens, TheLanScreenSwitchesTheParserOnAndJoinsATestSessionAtOnce) 
     EXPECT_FALSE(Title()->Fading());
     Step();
     EXPECT_EQ(Parser()->CurrentPhase(), ZObjNetParser::kChatLobby);
+}
+
+TEST_F(LobbyScreens, AQueryAddressChosenOnTheCommandLineStays) {
+    ZNetStart start;
+    start.queryAddress = "127.0.0.2";
+    start.player = "\xEB\xB0\xA4\xEC\x86\x90\xEB\x8B\x98"; // UTF-8, as a command line has it
+    ASSERT_TRUE(ZApplyNetSettings(&net, start));
+    OpenLan();
+    EXPECT_STREQ(net.Settings().queryAddress, "127.0.0.2");
+    EXPECT_STREQ(net.LocalName(), "\xB9\xE3\xBC\xD5\xB4\xD4"); // CP949
 }
 
 TEST_F(LobbyScreens, ItemsChangeTheScreenAtOnceAndEscapeFadesBack) {
