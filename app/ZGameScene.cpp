@@ -82,6 +82,8 @@ ZGameScene::ZGameScene(ZRenderer* renderer_, ZGameSceneSettings settings_)
     Message("게임시작", "재시작");
     if (settings.net.Wanted())
         ZStartNetSession(*this, renderer ? renderer->net : nullptr, settings.net);
+    else if (settings.net.Given())
+        ZApplyNetSettings(renderer ? renderer->net : nullptr, settings.net);
     if (settings.stats)
         settings.stats->AddLoad("start", ZSecondsNow() - started);
 }

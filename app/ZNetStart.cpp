@@ -8,6 +8,7 @@
 #include "net/ZObjNetParser.h"
 #include "platform/ZClock.h"
 #include "platform/ZCodePage.h"
+#include "ui/ZObjTitle.h"
 #include "world/ZCommands.h"
 #include "world/ZWorld.h"
 
@@ -28,14 +29,14 @@ bool FindSession(ZNetDevice& device, const std::string& text, uint32_t timeoutMs
 
 } // namespace
 
-bool ZStartNetSession(ZWorld& world, ZNetDevice* device, const ZNetStart& start) {
-    if (!device) {
-        std::fprintf(stderr, "duskhall: no network device: no session\n");
+bool ZApplyNetSettings(ZNetDevice* device, const ZNetStart& start) {
+    if (!device)
         return false;
-    }
     ZNetSettings settings = device->Settings();
-    if (!start.queryAddress.empty())
+    if (!start.queryAddress.empty()) {
         ZCopyText(settings.queryAddress, sizeof settings.queryAddress, start.queryAddress.c_str());
+        settings.queryAddressChosen = true;
+    }
     if (start.port >= 0)
         settings.gamePort = static_cast<uint16_t>(start.port);
     if (start.discoveryPort >= 0)
@@ -45,7 +46,16 @@ bool ZStartNetSession(ZWorld& world, ZNetDevice* device, const ZNetStart& start)
     char name[znet::kLocalNameSize] = {};
     if (!start.player.empty())
         ZUtf8ToCp949(start.player.c_str(), name, sizeof name);
-    if (!device->Init(name[0] ? name : nullptr) || !device->ListConnections() ||
+    return device->Init(name[0] ? name : nullptr);
+}
+
+bool ZStartNetSession(ZWorld& world, ZNetDevice* device, const ZNetStart& start) {
+    if (!device) {
+        std::fprintf(stderr, "duskhall: no network device: no session\n");
+        return false;
+    }
+    const ZNetSettings& settings = device->Settings();
+    if (!ZApplyNetSettings(device, start) || !device->ListConnections() ||
         !device->ConnectTcpIp()) {
         std::fprintf(stderr, "duskhall: the network could not start\n");
         return false;
@@ -77,5 +87,7 @@ bool ZStartNetSession(ZWorld& world, ZNetDevice* device, const ZNetStart& start)
         // The chat box sends its lines to this name.
         world.NameObject(parser, "네트파서");
     }
+    // Host or player, the title waits in the lobby's room until the game starts.
+    ZObjTitle::EnterLobbyRoom();
     return true;
 }

@@ -19,7 +19,15 @@ struct ZNetStart {
     uint32_t findTimeoutMs = 5000;
 
     bool Wanted() const { return host || !join.empty(); }
+    // Any network option at all: the device takes the settings even for the lobby screens.
+    bool Given() const {
+        return Wanted() || !player.empty() || !queryAddress.empty() || port >= 0 ||
+               discoveryPort >= 0;
+    }
 };
+
+// Gives the device the command line's settings and the player's name, for the lobby screens.
+bool ZApplyNetSettings(ZNetDevice* device, const ZNetStart& start);
 
 // Sets the device up and hosts or joins, then puts the net parser "네트워크" (created when the
 // world has none) into the lobby. Says on stderr what it did or why it could not.

@@ -42,6 +42,8 @@ struct ZNetSettings {
     // Where FindSessions sends its query: the LAN screen sets the broadcast address; the default
     // stays on this machine.
     char queryAddress[64] = "127.0.0.1";
+    // Set when the player chose the query's address: the LAN screen then keeps it.
+    bool queryAddressChosen = false;
     uint32_t joinTimeoutMs = 3000;
 };
 
@@ -119,6 +121,8 @@ class ZNetDevice : public ZDeviceBase {
     uint32_t TransportLowestRoundTripMs() const;
     uint64_t TransportBytesSent() const;
     const std::vector<ZNetConnection>& Connections() const { return connections; }
+    // A connect operation succeeded: sessions may be searched, hosted and joined.
+    bool Connected() const { return connected; }
 
   private:
     bool Transport();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/ZNetMessages.h"
+#include "ui/ZLobbyLink.h"
 #include "ui/ZMessageList.h"
 #include "world/ZObjBase.h"
 
@@ -27,7 +28,7 @@ struct ZNetPeer {
 // Gives the network messages their meaning in the game: the player list with latencies by ping,
 // the base time shared with the host, chat, the local player's position, and the host's start of
 // the game. Addressed by the lobby screens as "네트워크".
-class ZObjNetParser : public ZObjBase {
+class ZObjNetParser : public ZObjBase, public ZLobbyLink {
   public:
     enum Phase : uint8_t {
         kInitial = 0,
@@ -74,6 +75,16 @@ class ZObjNetParser : public ZObjBase {
     const ZMessageList& Chat() const { return chat; }
     float Clock() const { return clock; }
 
+    // The title's lobby screens (ZObjNetParserLobby.cpp).
+    bool LobbyFindSessions() override;
+    int32_t LobbySessionCount() override;
+    bool LobbyJoin(const char* text) override;
+    bool LobbyHost() override;
+    void LobbySendChat(const char* line) override;
+    void LobbyTakeChats(ZMessageList& into) override;
+    int32_t LobbyPlayerCount() const override;
+    bool LobbyPlayer(int32_t index, const char*& name, int32_t& latency) const override;
+
   private:
     ZNetDevice* Net() const;
     ZInputDevice* Ime() const;
@@ -94,6 +105,7 @@ class ZObjNetParser : public ZObjBase {
     void FollowFigures();
     void RemoveFigure(ZNetPeer& peer);
     void SetBaseOffset(int32_t offset, const char* why);
+    ZNetDevice* LobbyDevice();
 
     bool active = false;
     uint8_t phase = kInitial;

@@ -135,6 +135,12 @@ enum class Act : int32_t {
     ScrollUp, // key list
     ScrollDown,
     Thumb,
+    Now,    // to target at once, with sound
+    Host,   // hosts a session, then to target at once whatever the result
+    HostGo, // the net parser into its chat lobby, then to target at once
+    Point,  // pointing at it makes host field arg active
+    Chime,  // sound only
+    Back,   // Escape on the lobby screens: a fade-out back to target
 };
 
 struct ZObjTitle::Item {
@@ -167,7 +173,7 @@ using ScreenDef = ZObjTitle::ScreenDef;
 
 // Items whose hover shows the text cursor.
 bool IsTextField(int32_t index) {
-    return index == 21 || index == 22 || index == 33;
+    return index == 21 || index == 22 || index == 33 || index == 79 || index == 82;
 }
 
 const std::vector<ScreenDef>& Screens() {
@@ -177,13 +183,13 @@ const std::vector<ScreenDef>& Screens() {
          "duskhall",
          {{4, Act::Exit},
           {5, Act::Go, S::StoryMode, S::SoundChoose},
-          {6, Act::None},
+          {6, Act::Go, S::LobbyLan, S::SoundChoose},
           {7, Act::Go, S::Options, S::SoundChoose}},
          {-1, Act::Exit, 0, S::SoundConfirm},
          {{"story_txt_title", 5, false},
           {"story_txt_doc", 5, false},
-          {"multi_txt_title", 6, true},
-          {"multi_txt_doc", 6, true},
+          {"multi_txt_title", 6, false},
+          {"multi_txt_doc", 6, false},
           {"option_txt_title", 7, false},
           {"option_txt_doc", 7, false}},
          {"smallrect", "bigrect", "종료"}},
@@ -354,6 +360,46 @@ const std::vector<ScreenDef>& Screens() {
           {"storycontr_txt_doc4", -1, false},
           {"storycontr_txt_doc5", -1, false}},
          {"keydefauwindo"}},
+        {S::LobbyLan,
+         "laconnect",
+         {{66, Act::Now, 2, 0},
+          {67, Act::Now, S::MainMenu, 0},
+          {68, Act::Exit},
+          {69, Act::None},
+          {70, Act::None},
+          {71, Act::None},
+          {72, Act::Host, S::LobbyHost, S::SoundChoose},
+          {73, Act::Now, S::LobbyRoom, S::SoundChoose}},
+         {-1, Act::Back, S::MainMenu, S::SoundBack},
+         {{"lanconpage_txt_doc1", -1, false},
+          {"lanconpage_txt_doc2", -1, false},
+          {"lanconpage_txt_doc3", -1, false}},
+         {"lanconBox1", "lanconBox2", "lancondragbox", "lanconjoin", "lanconcreate",
+          "lanconwindo"}},
+        {S::LobbyHost,
+         "createhost",
+         {{76, Act::Now, S::LobbyLan, 0},
+          {77, Act::Now, S::MainMenu, 0},
+          {78, Act::Exit},
+          {79, Act::Point, 0, 0, 0},
+          {80, Act::Chime, 0, S::SoundChoose},
+          {81, Act::Chime, 0, S::SoundChoose},
+          {82, Act::Point, 0, 0, 1},
+          {83, Act::HostGo, S::LobbyRoom, S::SoundChoose}},
+         {-1, Act::Back, S::LobbyLan, S::SoundBack},
+         {{"crehopage_txt_doc1", -1, false},
+          {"crehopage_txt_doc2", -1, false},
+          {"crehopage_txt_doc3", -1, false},
+          {"crehopage_txt_doc4", -1, false},
+          {"crehopage_txt_doc5", -1, false},
+          {"crehopage_txt_doc6", -1, false}},
+         {"createhoname", "createhoopen", "createhoclose", "createhosecr", "createhogo"}},
+        {S::LobbyRoom,
+         "multigamerd",
+         {{66, Act::Now, S::LobbyLan, 0}, {67, Act::Now, S::MainMenu, 0}, {68, Act::Exit}},
+         {-1, Act::Back, S::LobbyLan, S::SoundBack},
+         {},
+         {"chatbox1", "chatbox2"}},
     };
     return screens;
 }
@@ -370,6 +416,7 @@ const ScreenDef* FindScreen(int32_t number) {
 ZObjTitle::ZObjTitle() {
     ZCopyText(familyName, sizeof familyName, "한");
     ZCopyText(givenName, sizeof givenName, "여름");
+    chatList.SetRect(213.0f, 130.0f, 403.0f, 290.0f);
 }
 
 ZObjTitle::~ZObjTitle() {
@@ -387,10 +434,16 @@ int32_t ZObjTitle::CurrentScreen() {
 
 void ZObjTitle::ResetProgram() {
     Program() = TitleProgram{};
+    ResetHostFields();
 }
 
 void ZObjTitle::SkipStartLogos() {
     Program().logosShown = true;
+}
+
+void ZObjTitle::EnterLobbyRoom() {
+    Program().logosShown = true;
+    Program().screen = LobbyRoom;
 }
 
 ZObjBase* ZObjTitle::Create(const char*) {
@@ -477,6 +530,10 @@ void ZObjTitle::Update(float dt) {
     }
     elapsed += dt;
     frameTime += dt;
+    // The chat line reads the IME only in the room, so that the text fields of the other
+    // screens get what is typed there.
+    if (Program().logosShown && Program().screen == LobbyRoom)
+        RunChatLine();
     if (logoClock > 0.0f && logoClock < 4.0f)
         logoClock = std::min(4.0f, logoClock + dt);
     // The mouse is read every step, so that no press or release between two draws is lost.
@@ -576,9 +633,8 @@ int32_t ZObjTitle::RunScreen(ZView* view) {
         case LobbyLan:
         case LobbyHost:
         case LobbyRoom:
-            statusLine = "not available";
-            std::fprintf(stderr, "duskhall: the multiplayer screens are not available\n");
-            return MainMenu;
+            screen = EnterLobby(screen);
+            break;
         default:
             break;
     }
@@ -641,6 +697,8 @@ int32_t ZObjTitle::RunMenu(ZView* view, const ScreenDef& def) {
             break;
         }
     hovered = over;
+    if (overItem && overItem->act == Act::Point)
+        PointHostField(overItem->arg);
     if (over != glowItem) {
         glowItem = over;
         glowClock = 0.0f;
@@ -691,21 +749,7 @@ int32_t ZObjTitle::RunMenu(ZView* view, const ScreenDef& def) {
             char* text = field == 0 ? familyName : givenName;
             if (field == activeField && !dialog && !fadingOut)
                 RunTextField(text, NameSize + 1);
-            std::string shown = text;
-            if (field == activeField && std::fmod(1.2f * elapsed, 1.0f) > 0.5f) {
-                int32_t composing = 0;
-                if (ZInputDevice* ime = ZTheActionMap().Ime())
-                    composing = ime->Query(kQueryCharacter, kComposition);
-                if (composing) {
-                    shown += static_cast<char>(composing & 255);
-                    if (composing >> 8)
-                        shown += static_cast<char>((composing >> 8) & 255);
-                } else {
-                    shown += '_';
-                }
-            }
-            DrawSmall(view, r->rect.x + 10, r->rect.y + 7, shown.c_str(),
-                      static_cast<uint32_t>(Grey(510 * f)));
+            DrawField(view, r->rect.x + 10, r->rect.y + 7, text, field == activeField);
         }
     }
     if (def.number == PhoneNumber)
@@ -717,6 +761,8 @@ int32_t ZObjTitle::RunMenu(ZView* view, const ScreenDef& def) {
         }
     if (def.number == KeyConfig)
         RunKeyConfig(view);
+    if (IsLobby(def.number))
+        RunLobbyScreen(view, def.number);
     if (!statusLine.empty())
         DrawSmall(view, kDescriptionX, kDescriptionY + 18.0f, statusLine.c_str(),
                   static_cast<uint32_t>(Grey(510 * f)));
@@ -813,7 +859,19 @@ int32_t ZObjTitle::RunAction(const ScreenDef& def, const Item& item) {
         case Act::ScrollUp:
         case Act::ScrollDown:
         case Act::Thumb:
-            break; // held, not clicked: see the key list
+        case Act::Point:
+            break; // held, not clicked: see the key list; pointed at, not clicked
+        case Act::Now:
+            Play(item.sound);
+            return item.target;
+        case Act::Host:
+            return HostAction(item.target, item.sound);
+        case Act::HostGo:
+            return HostGoAction(item.target, item.sound);
+        case Act::Chime:
+        case Act::Back:
+            Play(item.sound);
+            break;
     }
     return def.number;
 }
@@ -826,7 +884,7 @@ int32_t ZObjTitle::RunEscape(const ScreenDef& def) {
     } else if (e.act == Act::SaveDlg) {
         Play(e.sound);
         saveDialog = true;
-    } else if (e.act == Act::Go) {
+    } else if (e.act == Act::Go || e.act == Act::Back) {
         StartFade(e.target, e.sound);
     }
     return def.number;
@@ -1286,6 +1344,24 @@ void ZObjTitle::DrawSmall(ZView* view, float x, float y, const char* text, uint3
         return;
     smallFont->colour = GreyColour(static_cast<int32_t>(grey));
     smallFont->DrawText(view, x, y, text);
+}
+
+// A text field as it is edited: while the blink is on, the IME's composition (or "_") follows.
+void ZObjTitle::DrawField(ZView* view, float x, float y, const char* text, bool editing) {
+    std::string shown = text;
+    if (editing && std::fmod(1.2f * elapsed, 1.0f) > 0.5f) {
+        int32_t composing = 0;
+        if (ZInputDevice* ime = ZTheActionMap().Ime())
+            composing = ime->Query(kQueryCharacter, kComposition);
+        if (composing) {
+            shown += static_cast<char>(composing & 255);
+            if (composing >> 8)
+                shown += static_cast<char>((composing >> 8) & 255);
+        } else {
+            shown += '_';
+        }
+    }
+    DrawSmall(view, x, y, shown.c_str(), static_cast<uint32_t>(Grey(510 * fade)));
 }
 
 void ZObjTitle::DrawCursor(ZView* view, int32_t kind) {

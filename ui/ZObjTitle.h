@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "ui/ZKeyTable.h"
+#include "ui/ZLobbyChat.h"
 #include "ui/ZMenuTables.h"
+#include "ui/ZMessageList.h"
+#include "ui/ZTitleChat.h"
 #include "ui/ZTitleLetters.h"
 #include "world/ZObjBase.h"
 
 class ZGlyphFont;
 class ZImage;
 class ZInputDevice;
+class ZLobbyLink;
 class ZSound;
 class ZTextFont;
 class ZTitleFont;
@@ -20,7 +24,7 @@ class ZTitleFont;
 // The title "메뉴": the start-up logos and the menu screens before a game, drawn from the menu
 // tables of "data/misc/menu/", read straight from the mouse, keyboard and IME devices. It ends
 // its work through script variables ("$GameStatus" = "New") or by loading a saved game.
-class ZObjTitle : public ZObjBase {
+class ZObjTitle : public ZObjBase, public ZLobbyChat {
   public:
     // Screens.
     enum Screen : int32_t {
@@ -70,12 +74,21 @@ class ZObjTitle : public ZObjBase {
     void Save(ZSaveText& out, const char* name) override;
     void Update(float dt) override;
     void Draw(ZView* view) override;
+    int32_t Message(const char* verb, const char* args) override;
+    void AddLobbyChat(const char* text) override;
 
     // The program-wide part of the title's state: the screen and whether the logos have run.
     static int32_t CurrentScreen();
     static void ResetProgram();
     // The menus at once, as if the logos had been shown (measurements and tests).
     static void SkipStartLogos();
+    // A session's host or player waiting in the lobby: the room, without the logos.
+    static void EnterLobbyRoom();
+    // The create-host screen's two program-wide fields and which of them is active.
+    static const char* HostName();
+    static const char* HostSecond();
+    static int32_t HostField();
+    static void ResetHostFields();
 
     int32_t Hovered() const { return hovered; }
     // The cursor drawn last: 0 arrow, 1 hand, 2 text input.
@@ -95,6 +108,8 @@ class ZObjTitle : public ZObjBase {
     int32_t KeyListOffset() const { return listOffset; }
     // The texts drawn in the last frame (names of the menu texts), for checks.
     const std::string& DrawnTexts() const { return drawnTexts; }
+    const ZMessageList& ChatList() const { return chatList; }
+    const char* ChatLine() const { return chatLine.Text(); }
 
     // The screens' items and layouts (defined with the screens).
     struct Item;
@@ -120,6 +135,17 @@ class ZObjTitle : public ZObjBase {
     void Play(int32_t sound);
     void SetScriptValue(const char* name, const char* text, int32_t number, bool isText);
     void LoadSaved(int32_t slot);
+    // The lobby screens (ZTitleLobby.cpp).
+    ZLobbyLink* Link() const;
+    static bool IsLobby(int32_t screen);
+    static void PointHostField(int32_t field);
+    int32_t EnterLobby(int32_t screen);
+    int32_t HostAction(int32_t target, int32_t sound);
+    int32_t HostGoAction(int32_t target, int32_t sound);
+    void RunLobbyScreen(ZView* view, int32_t screen);
+    void RunChatLine();
+    void StartSharedGame();
+    void DrawField(ZView* view, float x, float y, const char* text, bool editing);
 
     // Drawing helpers (design units).
     void DrawPicture(ZView* view);
@@ -199,4 +225,6 @@ class ZObjTitle : public ZObjBase {
     std::vector<PendingText> pending, queued;
     std::string statusLine;
     std::string drawnTexts;
+    ZMessageList chatList;
+    ZTitleChatLine chatLine;
 };

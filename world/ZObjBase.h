@@ -122,6 +122,8 @@ class ZObjBase {
     // The id the world issued when the object was added (0 before). Message texts that name an
     // object by number use this id; the world finds the object again with FindById.
     uint32_t ObjectId() const { return objectId; }
+    // The world was asked to delete the object at the end of this frame.
+    bool DeleteRequested() const { return deleteRequested; }
 
     ZScriptValue* GetVariable(const char* name);
     void SetVariable(const char* name, const ZScriptValue& value);

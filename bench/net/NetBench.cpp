@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/net/LoopbackDevices.h"
 #include "net/ZNetDevice.h"
 #include "net/ZObjMultiUser.h"
 #include "net/ZObjNetParser.h"
@@ -19,30 +20,6 @@
 #include "world/ZWorld.h"
 
 namespace {
-
-uint16_t FreePort() {
-    enet_initialize();
-    ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-    ENetAddress a{};
-    enet_address_set_host_ip(&a, "127.0.0.1");
-    enet_socket_bind(s, &a);
-    enet_socket_get_address(s, &a);
-    enet_socket_destroy(s);
-    enet_deinitialize();
-    return a.port;
-}
-
-void Loopback(ZNetDevice& d, uint16_t discovery) {
-    ZNetSettings s;
-    std::strcpy(s.bindAddress, "127.0.0.1");
-    std::strcpy(s.queryAddress, "127.0.0.1");
-    s.gamePort = 0;
-    s.discoveryPort = discovery;
-    d.SetSettings(s);
-    d.Init(nullptr);
-    d.ListConnections();
-    d.ConnectTcpIp();
-}
 
 // The host runs on its own thread, answering pings the way the game's parser does.
 struct Session {
@@ -173,9 +150,8 @@ void BM_QueryToListedSession(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ZNetDevice host;
-        const uint16_t discovery = FreePort();
-        Loopback(host, discovery);
-        if (!host.HostSession()) {
+        uint16_t discovery = 0;
+        if (!HostOnLoopback(host, discovery)) {
             state.SkipWithError("no loopback session");
             return;
         }

@@ -71,13 +71,18 @@ TEST_F(TitleTest, EscapeGoesBackOrOpensTheExitDialog) {
 
 TEST_F(TitleTest, InactiveItemsAndClicksDuringAFadeDoNothing) {
     SkipLogos();
-    // Multiplayer is dimmed: the arrow cursor, and a click stays on the main menu.
-    MoveToItem(6);
-    EXPECT_EQ(Title()->Hovered(), 6);
+    // Multiplayer leads to the LAN screen, whose session list box is inactive: the arrow
+    // cursor, and a click stays there.
+    Walk({{6, ZObjTitle::LobbyLan}});
+    MoveToItem(69);
+    EXPECT_EQ(Title()->Hovered(), 69);
     EXPECT_EQ(Title()->CursorKind(), 0);
     Click();
     Steps(40);
+    EXPECT_EQ(ZObjTitle::CurrentScreen(), ZObjTitle::LobbyLan);
+    ClickItem(67); // "top", at once
     EXPECT_EQ(ZObjTitle::CurrentScreen(), ZObjTitle::MainMenu);
+    Steps(31);
     MoveToItem(5);
     EXPECT_EQ(Title()->CursorKind(), 1);
     // Story is chosen; a click on options while it fades out is ignored.

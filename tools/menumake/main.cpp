@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -117,10 +118,32 @@ const std::vector<Rect>& Rects() {
             {"keydefauwindo", 216, 108, 388, 240},
             {"keydefauline", 220, 130, 360, 1},
         };
-        for (int k = 0; k < 9; ++k)
-            r.push_back({nullptr, 230, 180 + 30 * k, 360, 26}); // loadbox0-8, named below
-        while (r.size() < 86)
+        while (r.size() < 66)
             r.push_back({"spare", 0, 0, 0, 0});
+        // The lobby: the LAN connection screen, the create-host screen and the room.
+        for (const Rect& lobby : std::initializer_list<Rect>{
+                 {"back", 20, 452, 90, 24},
+                 {"top", 120, 452, 90, 24},
+                 {"종료", 530, 452, 90, 24},
+                 {"lanconBox1", 220, 110, 380, 60},
+                 {"lanconBox2", 220, 180, 380, 60},
+                 {"lancondragbox", 590, 250, 10, 120},
+                 {"lanconcreate", 240, 390, 150, 30},
+                 {"lanconjoin", 430, 390, 150, 30},
+                 {"lanconwindo", 220, 250, 380, 120},
+                 {"lanwindoline", 590, 250, 1, 120},
+                 {"back", 20, 452, 90, 24},
+                 {"top", 120, 452, 90, 24},
+                 {"종료", 530, 452, 90, 24},
+                 {"createhoname", 330, 150, 240, 30},
+                 {"createhoopen", 330, 210, 100, 30},
+                 {"createhoclose", 450, 210, 100, 30},
+                 {"createhosecr", 330, 270, 240, 30},
+                 {"createhogo", 450, 390, 130, 30},
+                 {"chatbox1", 40, 70, 160, 360},
+                 {"chatbox2", 213, 430, 403, 20},
+             })
+            r.push_back(lobby);
         r.push_back({"back", 20, 452, 90, 24});
         r.push_back({"top", 120, 452, 90, 24});
         r.push_back({"종료", 530, 452, 90, 24});
@@ -130,6 +153,8 @@ const std::vector<Rect>& Rects() {
         r.push_back({"top", 120, 452, 90, 24});
         r.push_back({"종료", 530, 452, 90, 24});
         r.push_back({"chkbox001", 240, 200, 16, 16});
+        for (int k = 0; k < 9; ++k)
+            r.push_back({nullptr, 230, 180 + 30 * k, 360, 26}); // loadbox0-8, named below
         return r;
     }();
     return rects;
@@ -138,8 +163,8 @@ const std::vector<Rect>& Rects() {
 std::string RectName(size_t index, const Rect& r) {
     if (r.name)
         return r.name;
-    if (index >= 60 && index < 69)
-        return Format("loadbox%d", int(index - 60));
+    if (index >= 102 && index < 111)
+        return Format("loadbox%d", int(index - 102));
     return Format("loadslot%d", int(index - 89));
 }
 
@@ -155,7 +180,7 @@ const std::vector<Text>& Texts() {
         {"story_txt_title", 232, 140, "large", "스토리 모드"},
         {"story_txt_doc", 232, 180, "small", "밤의 학교에서 혼자 이야기를 시작합니다."},
         {"multi_txt_title", 232, 230, "large", "함께 하기"},
-        {"multi_txt_doc", 232, 270, "small", "여럿이 하는 놀이는 아직 준비 중입니다."},
+        {"multi_txt_doc", 232, 270, "small", "같은 네트워크의 친구와 함께 밤의 학교를 걷습니다."},
         {"option_txt_title", 232, 320, "large", "설정"},
         {"option_txt_doc", 232, 360, "small", "조작 키와 게임 설정을 바꿉니다."},
         {"start_txt_title", 232, 162, "large", "새 게임"},
@@ -206,6 +231,15 @@ const std::vector<Text>& Texts() {
         {"storycontr_txt_doc3", 240, 352, "small", "오른쪽 더블클릭으로 달리기"},
         {"storycontr_txt_doc4", 420, 352, "small", "마우스 상하 반전"},
         {"storycontr_txt_doc5", 228, 384, "small", "기본 1         기본 2         저장"},
+        {"lanconpage_txt_doc1", 232, 122, "small", "같은 네트워크에 열린 게임을 찾으면 바로 들어갑니다."},
+        {"lanconpage_txt_doc2", 280, 398, "small", "게임 열기"},
+        {"lanconpage_txt_doc3", 474, 398, "small", "대기실로"},
+        {"crehopage_txt_doc1", 232, 157, "small", "게임 이름"},
+        {"crehopage_txt_doc2", 232, 217, "small", "공개"},
+        {"crehopage_txt_doc3", 350, 217, "small", "열기"},
+        {"crehopage_txt_doc4", 470, 217, "small", "닫기"},
+        {"crehopage_txt_doc5", 232, 277, "small", "암호"},
+        {"crehopage_txt_doc6", 488, 398, "small", "대기실로"},
     };
     return texts;
 }
@@ -219,6 +253,7 @@ constexpr Title kTitles[] = {
     {"name", "Name"},         {"start", "Start"},          {"cfg_option", "Options"},
     {"control", "Controls"},  {"option", "GameOptions"},   {"loadgame", "LoadGame"},
     {"phonechk", "Phone"},    {"phonenum", "PhoneNumber"}, {"storycont", "KeySetup"},
+    {"laconnect", "LAN"},     {"createhost", "CreateHost"}, {"multigamerd", "Room"},
 };
 
 // Icons of the one icon image: source cell (pixels of the 256 x 256 image) and destination.
