@@ -30,7 +30,7 @@ struct ScreenShot {
 
 const std::vector<ScreenShot>& Shots() {
     static const std::vector<ScreenShot> shots = {
-        {"main", {}, 0xe88db4cfu},
+        {"main", {}, 0xa7ae7205u}, // the multiplayer item is active
         {"story", {{5, ZObjTitle::StoryMode}}, 0x94597146u},
         {"difficulty", {{5, ZObjTitle::StoryMode}, {11, ZObjTitle::Difficulty}}, 0x36fb93e1u},
         {"name",
