@@ -239,7 +239,7 @@ void ZObjBody::DrawEffects(ZView* view) {
 }
 
 void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
-    char pet[kNameBytes] = {};
+    char pet[kPathBytes] = {};
     if (GetArg(args, "*pet", "%s", pet))
         LoadModel(pet);
     pos[0] = pos[1] = pos[2] = 0;

@@ -26,6 +26,8 @@ class ZObjBody : public ZObjBase {
     static constexpr int32_t kMaxBoundBoxes = 10;
     static constexpr int32_t kMaxAttackBoxes = 9;
     static constexpr int32_t kNameBytes = 64;
+    // A model's file name may be a whole path (the tools and tests name files anywhere).
+    static constexpr int32_t kPathBytes = 260;
     static constexpr float kGravity = 313.6f;
     static constexpr float kStepHeight = 9.6f;
     static constexpr float kSkin = 0.032f;
@@ -172,7 +174,7 @@ class ZObjBody : public ZObjBase {
 
     ZModel* model = nullptr;
     bool ownModel = false; // loaded without a render scene
-    char modelFile[kNameBytes] = {};
+    char modelFile[kPathBytes] = {};
     float centre[3] = {0, 0, 0};
     float boundRadius = 0.0f;
     float boundCentre[3] = {0, 0, 0};
