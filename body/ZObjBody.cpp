@@ -238,7 +238,7 @@ void ZObjBody::DrawEffects(ZView* view) {
     }
 }
 
-void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
+void ZObjBody::ReadPlacement(const char* args, float* pos, float* rot) {
     char pet[kPathBytes] = {};
     if (GetArg(args, "*pet", "%s", pet))
         LoadModel(pet);
@@ -259,6 +259,10 @@ void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
     for (int i = 0; i < 9; ++i)
         m[i] *= scale;
     SetOrientation(m);
+}
+
+void ZObjBody::ReadBodyArguments(const char* args, float* pos, float* rot) {
+    ReadPlacement(args, pos, rot);
     // Where it stands now, if a save says it was moved since its creation.
     float now[3];
     if (GetArg(args, "*at", "%f %f %f", &now[0], &now[1], &now[2]) && Finite3(now))

@@ -86,6 +86,9 @@ class ZObjBody : public ZObjBase {
     // Reads the body arguments of an argument text: "*pet", "*pos", "*rot", "*scale", "*at",
     // "*value%d", "*script", "*openscript" and "*gravity". pos and rot receive the creation
     // place and rotation (degrees). The "*script" function is not called.
+    // The model, place, turn and scale of an argument text ("*pet", "*pos", "*rot", "*scale");
+    // the orientation is set, the place is returned in pos for the caller to stand the body at.
+    void ReadPlacement(const char* args, float* pos, float* rot);
     void ReadBodyArguments(const char* args, float* pos, float* rot);
     ZModel* Model() const { return model; }
     void SetBodyPosition(const float* p);

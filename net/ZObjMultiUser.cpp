@@ -23,25 +23,8 @@ ZObjBase* ZObjMultiUser::Create(const char* args) {
 }
 
 void ZObjMultiUser::SetUpFigure(const char* args) {
-    char pet[kNameBytes] = {};
-    if (GetArg(args, "*pet", "%s", pet))
-        LoadModel(pet);
-    float pos[3] = {0, 0, 0}, rot[3] = {0, 0, 0};
-    GetArg(args, "*pos", "%f %f %f", &pos[0], &pos[1], &pos[2]);
-    GetArg(args, "*rot", "%f %f %f", &rot[0], &rot[1], &rot[2]);
-    if (!Finite3(pos))
-        pos[0] = pos[1] = pos[2] = 0;
-    if (!Finite3(rot))
-        rot[0] = rot[1] = rot[2] = 0;
-    float s = 1.0f;
-    if (GetArg(args, "*scale", "%f", &s) && !(s > 0.0f && s < 1e6f))
-        s = 1.0f;
-    scale = s;
-    float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-    RotateXYZ(m, rot[0] * kUnitsPerDegree, rot[1] * kUnitsPerDegree, rot[2] * kUnitsPerDegree);
-    for (int i = 0; i < 9; ++i)
-        m[i] *= scale;
-    SetOrientation(m);
+    float pos[3], rot[3];
+    ReadPlacement(args, pos, rot);
     SetBodyPosition(pos);
     NormaliseSpheres();
     motion.acceptInterruption = true;

@@ -12,24 +12,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/game/LoopbackPort.h"
 #include "tests/support/TestSupport.h"
 
 using namespace dusk::test;
 
 namespace {
-
-// A UDP port of the loopback address that was free a moment ago, for the session queries.
-uint16_t FreePort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // Polls until done() holds or the deadline passes.
 template <typename F> bool PollFor(F done, int milliseconds) {
@@ -118,7 +106,7 @@ TEST(GameNetwork, TwoCopiesFindEachOtherChatSeeEachOtherWalkAndPartCleanly) {
     TempDir dir;
     Copy host(dir, "host", 48, 148, "hello from the host");
     Copy guest(dir, "guest", 140, 90, "hello from the guest");
-    const std::string discovery = std::to_string(FreePort());
+    const std::string discovery = std::to_string(FreeLoopbackPort());
     const std::string status = dir.File("host.status");
     const std::string hostCommand =
         "(" +
@@ -176,7 +164,7 @@ TEST(GameNetwork, AHostilePeerLeavesTheHostingGamePlaying) {
                              BinDir() +
                              "/duskhall' --video SoftwareRenderer --mode WindowMode "
                              "--query 127.0.0.1 --discovery-port " +
-                             std::to_string(FreePort()) +
+                             std::to_string(FreeLoopbackPort()) +
                              " --host --port 0 --start-with 2 --player Host --frames 3600 2> '" +
                              log + "'; echo $? > '" + status + "') &";
     ASSERT_EQ(std::system(host.c_str()), 0);
