@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ZReplaceFile.h"
+#include "tools/picture/ToolBmp.h"
 
 namespace {
 
@@ -53,45 +54,12 @@ void Paint(Picture& p, const std::function<Rgb(float, float, int32_t, int32_t)>&
 }
 
 std::vector<uint8_t> Bmp(const Picture& p) {
-    const uint32_t stride = uint32_t(p.width * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = stride * uint32_t(p.height);
-    std::vector<uint8_t> out;
-    auto put16 = [&](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto put32 = [&](uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    out.push_back('B');
-    out.push_back('M');
-    put32(54 + pixelBytes);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(uint32_t(p.width));
-    put32(uint32_t(p.height));
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(pixelBytes);
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
     auto byte = [](float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
-    for (int32_t y = p.height - 1; y >= 0; --y) { // bottom row first
-        for (int32_t x = 0; x < p.width; ++x) {
-            const Rgb& c = p.pixels[size_t(y * p.width + x)];
-            out.push_back(byte(c.b));
-            out.push_back(byte(c.g));
-            out.push_back(byte(c.r));
-        }
-        for (uint32_t pad = uint32_t(p.width * 3); pad < stride; ++pad)
-            out.push_back(0);
-    }
-    return out;
+    toolbmp::Picture out{p.width, p.height, 24, {}, {}};
+    out.pixels.reserve(size_t(p.width) * size_t(p.height) * 3);
+    for (const Rgb& c : p.pixels)
+        out.pixels.insert(out.pixels.end(), {byte(c.b), byte(c.g), byte(c.r)});
+    return toolbmp::EncodeBmp(out);
 }
 
 Picture FlashPatch() {
